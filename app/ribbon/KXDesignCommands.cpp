@@ -326,10 +326,13 @@ void TKXMainCommands::ToolExecute(QAction *Action, TKXDrawTool Tool)
         Prompts().ShowInfo(Texts.NoLink);
         return;
     }
+    // The editor may report the change itself (back to the selection tool): the tool before
+    // this command is the one to remember.
+    QAction *previous = Cur_Action;
     FEditor->SetDrawTool(Tool);
     // An editor that does not allow editing keeps the selection tool.
     QAction *now = FEditor->DrawTool() == Tool ? Action : A("InsertSelection");
-    Old_Action = Cur_Action;
+    Old_Action = previous;
     Cur_Action = now;
     SyncToolActions();
     if (now != Action)

@@ -71,6 +71,10 @@ void RibbonWindow::Select(std::initializer_list<kx::TKXElement *> Elements)
             Editor->AddToSelection(e);
         first = false;
     }
+    // Drawn, so the elements have their frames for the mouse's hit tests.
+    Editor->FPaintEle = true;
+    Editor->FPaintSel = true;
+    Editor->UpdateEditor(false);
 }
 
 } // namespace zt
