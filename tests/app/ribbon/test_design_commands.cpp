@@ -552,3 +552,37 @@ TEST_F(FontCommands, TheFontNameIsLeftAloneUnlessTheBoxShowsAnOfferedFont)
 }
 
 } // namespace
+
+namespace {
+
+// The label settings open the label's properties dialog on their page and the status bar
+// shows what the dialog changed; the editor properties set the toggles they share.
+TEST_F(DesignCommands, SettingsDialogsOpenOnTheirPagesAndTheWindowFollows)
+{
+    zt::RibbonWindow w;
+    std::vector<int> pages;
+    designer::TKXLab::SetLabelPropertiesDialog([&](designer::TKXLab &Lab, int Page) {
+        pages.push_back(Page);
+        Lab.Measure()->SetLabelName("Changed");
+        Lab.Measure()->SetLabelSizeMM(50, 20);
+        Lab.SetUnits(TKXUnits::unCM);
+    });
+    for (const char *name : {"ConfSize", "ConfPrint", "ConfBack", "ConfData"})
+        w.A(name)->trigger();
+    designer::TKXLab::SetLabelPropertiesDialog(nullptr);
+    EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(w.StatBar->PanelText(2), "Changed");
+    EXPECT_EQ(w.StatBar->PanelText(3), "5.00 x 2.00 cm");
+    EXPECT_EQ(w.Ribbon->SizeBox()->currentText(), "0.5");
+    EXPECT_EQ(Checked(w.Actions->UnitsGroup()), std::vector<std::string>{"UnitsCM"});
+
+    designer::TKXModalScope modal([&](QDialog &d) {
+        w.Editor->GridSettings().SetShow(true); // as the dialog's grid box does
+        return zt::EndDialog(d, zt::DialogEnd::OkButton);
+    });
+    ASSERT_FALSE(w.A("Grid")->isChecked());
+    w.A("ConfEditor")->trigger();
+    EXPECT_TRUE(w.A("Grid")->isChecked());
+}
+
+} // namespace
