@@ -176,6 +176,29 @@ TEST_F(MainWindowTest, FirstStartMakesItsFoldersUnderTheDataFolderAndWritesEvery
     prompts.ExpectMessages(0);
 }
 
+TEST_F(MainWindowTest, RegextIsWrittenOnlyOnceTheFileTypeIsRegistered)
+{
+    // The data root elsewhere, and a data folder for the desktop's files that is a file.
+    const QString root = tmp.filePath(QStringLiteral("root"));
+    setenv("ZANTOR_DATA", qPrintable(root), 1);
+    WriteAll(dataHome, "not a folder");
+    Start();
+    const QString ini = root + QStringLiteral("/Data/program.ini");
+    auto regext = [&] {
+        TKXIniFile file;
+        file.Load(QFile::encodeName(ini).toStdString());
+        return file.ValueExists("options", "regext");
+    };
+    EXPECT_FALSE(regext());
+    window.reset();
+    EXPECT_FALSE(regext()) << "not at the end either";
+
+    QFile::remove(dataHome);
+    Start();
+    EXPECT_TRUE(regext());
+    EXPECT_TRUE(QFileInfo::exists(DesktopEntryFile()));
+}
+
 TEST_F(MainWindowTest, StoredSizesComeBackHeldToTheScreenAndTheSplitDoesNotShrink)
 {
     WriteAll(Ini(), "[options]\nregext=1\nFormWidth=700\nFormHeight=500\ninspectwidth=250\ninspectsplit=120\n"
