@@ -5,7 +5,7 @@
 #include "component/KXLab.h"
 #include "core/KXError.h"
 #include "data/KXDataModule.h"
-#include "data/KXSqlite.h"
+#include "data/KXDefFonts.h"
 #include "dialogs/KXDialogEdit.h"
 #include "dialogs/KXModal.h"
 #include "editor/KXEditor.h"
@@ -13,6 +13,7 @@
 #include "prompts/KXCommandRunner.h"
 #include "prompts/KXPrompts.h"
 #include "settings/KXOpcions.h"
+#include "windows/KXOpProgram.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -229,6 +230,14 @@ void TKXMainCommands::ConnectActions()
     });
     Connect("RefLines", [this, ed] { ed->SetShowLines(A("RefLines")->isChecked()); });
     Connect("ShowMarks", [this, ed] { ed->SetShowMarks(A("ShowMarks")->isChecked()); });
+    Connect("ConfOptions", [this] {
+        if (!FDM)
+            throw EKxError(Texts.NoDatabase.toStdString());
+        bool fontsChanged = false;
+        if (ConfOptionsExecute(FWindow, *FDM, Opcions(), fontsChanged) && fontsChanged)
+            LoadFontList();
+    });
+    FRibbon.Actions().MarkAvailable(QStringLiteral("ConfOptions"));
     Connect("ConfEditor", [this, ed] {
         ed->ShowProp();
         SyncEditorActions(); // the dialog sets the grid and the reference lines too
@@ -469,19 +478,18 @@ void TKXMainCommands::LoadFontList()
     ClearFontList();
     if (!FDM)
         return;
-    // The installed families, by name without regard to case.
+    // The installed families by the names a label stores, compared without regard to case.
     QSet<QString> installed;
-    for (const QString &f : QFontDatabase::families())
+    for (const QString &f : TFOpProgram::FontFamilies(QFontDatabase::families()))
         installed.insert(f.toCaseFolded());
     QString select;
     int32_t firstId = 0;
     bool any = false;
-    TKXStatement q(FDM->Handle(), QStringLiteral("SELECT ID_FONT, NAME FROM DEF_FONTS ORDER BY NAME"));
-    while (q.Step()) {
-        const QString name = q.Text(1);
+    for (const TKXDefFont &font : ReadDefFonts(*FDM)) {
+        const QString &name = font.Name;
         if (name.isEmpty() || !installed.contains(name.toCaseFolded()))
             continue;
-        const auto id = int32_t(q.Int64(0));
+        const int32_t id = font.ID;
         if (!any) {
             firstId = id;
             any = true;

@@ -59,6 +59,7 @@ struct TKXCommandTexts {
     QString NoFilter = QStringLiteral("Not filtered");
     QString DeleteSelection = QStringLiteral("DELETE SELECTED ELEMENTS?");
     QString NoLink = QStringLiteral("Before insert a table, you need to define a linked table to database.");
+    QString NoDatabase = QStringLiteral("The program options need the label-data database, which could not be opened.");
     QString NoPrinter = QStringLiteral("No printer is installed. Add a printer to the system to print or preview.");
     QString NoFilterChooser =
         QStringLiteral("Choosing a saved filter is not available yet: the labels print with every record.");

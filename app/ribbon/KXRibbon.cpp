@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace kx {
@@ -80,9 +82,9 @@ QToolButton *TKXRibbonGroup::AddLarge(QAction *Action)
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIconSize(QSize(LargeIcon, LargeIcon));
     b->setAutoRaise(true);
-    b->setMinimumWidth(56);
     b->setFixedHeight(3 * RowHeight);
-    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Never narrower than its caption.
+    b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     FBlocks->addWidget(b, 0, Qt::AlignTop);
     FItems.push_back(b);
     return b;
@@ -110,7 +112,7 @@ void TKXRibbonGroup::AddStack(std::initializer_list<QAction *> Actions)
             FBlocks->addLayout(column);
         }
         QToolButton *b = SmallButton(a, false);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
         column->addWidget(b);
         FItems.push_back(b);
         ++n;
@@ -183,6 +185,15 @@ TKXRibbon::TKXRibbon(TKXActionList &Actions, QWidget *Parent) : QWidget(Parent),
     BuildPrintPage();
     BuildRightColumn();
     BuildPopups();
+    // Every page as high as the highest one's groups and a scroll bar under them, so that a
+    // scroll bar never covers the captions.
+    int high = 0;
+    for (int i = 0; i < FPages->count(); ++i)
+        high = std::max(high, static_cast<QScrollArea *>(FPages->widget(i))->widget()->sizeHint().height());
+    for (int i = 0; i < FPages->count(); ++i) {
+        auto *scroll = static_cast<QScrollArea *>(FPages->widget(i));
+        scroll->setFixedHeight(high + scroll->horizontalScrollBar()->sizeHint().height());
+    }
 }
 
 QWidget *TKXRibbon::AddPage(const QString &Name, const QString &Caption)
@@ -200,6 +211,9 @@ QWidget *TKXRibbon::AddPage(const QString &Name, const QString &Caption)
     row->setContentsMargins(2, 2, 2, 0);
     row->setSpacing(2);
     row->addStretch(1);
+    // Groups never shrink below their size: a narrow window scrolls instead of cutting
+    // captions.
+    row->setSizeConstraint(QLayout::SetMinimumSize);
     scroll->setWidget(content);
     FPages->addTab(scroll, Caption);
     FGroups[scroll];
@@ -219,6 +233,16 @@ TKXRibbonGroup *TKXRibbon::AddGroup(QWidget *Page, const QString &Name, const QS
     row->insertWidget(row->count() - 1, g);
     groups.push_back(g);
     return g;
+}
+
+void TKXRibbon::SetRecentMenu(QMenu *Menu)
+{
+    if (!Menu || Menu == FRecentMenu)
+        return;
+    FAppMenu->insertMenu(FRecentMenu->menuAction(), Menu);
+    FAppMenu->removeAction(FRecentMenu->menuAction());
+    delete FRecentMenu;
+    FRecentMenu = Menu;
 }
 
 QWidget *TKXRibbon::Page(const QString &Name) const
@@ -397,17 +421,27 @@ void TKXRibbon::BuildPrintPage()
 
 void TKXRibbon::BuildRightColumn()
 {
-    FRight = new QWidget(this);
-    FRight->setObjectName(QStringLiteral("BGRight"));
-    FRight->hide(); // the window places it beside the design area
-    auto *column = new QVBoxLayout(FRight);
+    // The buttons scroll in a window too short for all of them rather than holding the
+    // window's height.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("BGRightScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->setWidgetResizable(true);
+    scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    scroll->hide(); // the window places it beside the design area
+    FRightButtons = new QWidget(scroll);
+    FRightButtons->setObjectName(QStringLiteral("BGRight"));
+    auto *column = new QVBoxLayout(FRightButtons);
     column->setContentsMargins(2, 2, 2, 2);
     column->setSpacing(1);
     for (const char *name : {"EditCopy", "EditCut", "EditPaste", "ActShowInfo", "SizeSameWidth", "SizeSameHeight",
                              "SizeSpaceHorz", "SizeSpaceVert", "EditAlignFirstLeft", "EditAlignFirstTop",
                              "EditAlignFirstRight", "EditAlignFirstBottom", "SizeCenterHorz", "SizeCenterVert",
                              "SelPrinter"}) {
-        auto *b = new QToolButton(FRight);
+        auto *b = new QToolButton(FRightButtons);
         b->setDefaultAction(Action(QString::fromLatin1(name)));
         b->setIconSize(QSize(ColumnIcon, ColumnIcon));
         b->setFixedSize(ColumnButton, ColumnButton);
@@ -415,6 +449,8 @@ void TKXRibbon::BuildRightColumn()
         column->addWidget(b);
     }
     column->addStretch(1);
+    scroll->setWidget(FRightButtons);
+    FRight = scroll;
 }
 
 void TKXRibbon::BuildPopups()

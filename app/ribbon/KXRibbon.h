@@ -83,6 +83,9 @@ public:
     // The "Language" entry's sub-menu (the language files) and the recent labels.
     QMenu *LanguageMenu() const { return FLanguageMenu; }
     QMenu *RecentMenu() const { return FRecentMenu; }
+    // Shows Menu (the window's recent labels) in the application menu in place of the
+    // ribbon's own, at the same place.
+    void SetRecentMenu(QMenu *Menu);
     QToolButton *HelpButton() const { return FHelpButton; }
     // The document name shown at the ribbon's right ("LABEL - Untitled.eti").
     void SetDocumentName(const QString &Value);
@@ -98,8 +101,10 @@ public:
     QSpinBox *CopiesBox() const { return FRSECopies; }
 
     // --- Beside the ribbon ---------------------------------------------------------------------
-    // The column of buttons for the right edge of the design area; the window places it.
+    // The column of buttons for the right edge of the design area (scrolling when the window
+    // is short); the window places it. RightButtons is the column itself (BGRight).
     QWidget *RightColumn() const { return FRight; }
+    QWidget *RightButtons() const { return FRightButtons; }
     QMenu *PopEditor() const { return FPopEditor; }
     QMenu *PopupMenuSelected() const { return FPopSelected; }
     QMenu *MenuAlign() const { return FMenuAlign; }
@@ -137,6 +142,7 @@ private:
     QMenu *FPrinterMenu = nullptr;
     QSpinBox *FRSECopies = nullptr;
     QWidget *FRight = nullptr;
+    QWidget *FRightButtons = nullptr;
     QMenu *FPopEditor = nullptr;
     QMenu *FPopSelected = nullptr;
     QMenu *FMenuAlign = nullptr;

@@ -8,8 +8,9 @@
 // fails is shown and the window stays), then program.ini is written once.
 //
 // Commands are QActions named as the program names them ("FileSave", "FileSaveAs",
-// "ProgramSalir", "EditDelete", "Preview", "Print"), found with Action(). Until the ribbon
-// takes them, a plain tool strip shows them with the drawing tools and the zoom.
+// "ProgramSalir", "EditDelete", "Preview", "Print" ...), found with Action(). The ribbon
+// shows them above the editor, the right-hand column beside it, the status bar below; the
+// ribbon's commands (TKXMainCommands) run the design, print and status parts.
 #pragma once
 
 #include "settings/KXOpcions.h"
@@ -27,6 +28,11 @@ class QSplitter;
 namespace kx {
 
 class TDM;
+
+class TKXActionList;
+class TKXMainCommands;
+class TKXRibbon;
+class TKXStatusBar;
 
 namespace designer {
 class TKXEditor;
@@ -65,6 +71,9 @@ public:
     QWidget *PanInspector() const { return FPanInspector; }
     // The command named Name (objectName); null when there is none.
     QAction *Action(const QString &Name) const;
+    TKXRibbon &Ribbon() const { return *FRibbon; }
+    TKXStatusBar &StatBar() const { return *FStatBar; }
+    TKXMainCommands &Commands() const { return *FCommands; }
     // The file program.ini (empty without a data root).
     QString SettingsFile() const;
 
@@ -106,14 +115,13 @@ public:
     void ProgramSalirExecute();
 
     // --- Editing ---------------------------------------------------------------------------
-    // Deletes the selected elements after a question; nothing without a selection. The
-    // Delete key runs it only while the focus is in the editor.
+    // The ribbon's delete command (a question, then the selected elements go; nothing
+    // without a selection). The Delete key runs it only while the focus is in the editor.
     void EditDeleteExecute();
 
     // --- Texts (the language replaces them) ------------------------------------------------
     QString MsgSaveChanges = QStringLiteral("Save changes to %s ?");
     QString MsgOverwrite = QStringLiteral("Overwrite %s ?");
-    QString MsgDeleteSelection = QStringLiteral("DELETE SELECTED ELEMENTS?");
     QString MsgBadLabel = QStringLiteral("The label file could not be read: %s");
 
 protected:
@@ -129,7 +137,7 @@ private:
     void OpenCommandLineLabel(const QStringList &Arguments);
     void BuildLayout();
     void BuildCommands();
-    void BuildToolStrip();
+    void BuildRibbon();
     void CollectWindowSettings();
 
     TDM *FDM;
@@ -138,7 +146,12 @@ private:
     designer::TKXInspector *FInspector = nullptr;
     QWidget *FPanInspector = nullptr;
     QSplitter *FSplitter = nullptr;
+    QWidget *FPanEditor = nullptr;   // the editor with the right-hand column
     QMenu *FRecentMenu = nullptr;
+    TKXActionList *FActions = nullptr; // children, owned by the window
+    TKXRibbon *FRibbon = nullptr;
+    TKXStatusBar *FStatBar = nullptr;
+    std::unique_ptr<TKXMainCommands> FCommands; // goes before the editor and the label
 
     TKXWindowSettings FWindow;   // as read from program.ini, and as written back
     QString FFileName;

@@ -2,6 +2,7 @@
 // units, the editor's aids, arrangement with undo and redo, deleting, rotating, and the font
 // of new and selected texts.
 #include "DialogEnds.h"
+#include "EditorFixture.h"
 #include "MemoryDataset.h"
 #include "RibbonWindow.h"
 #include "ScriptedPrompts.h"
@@ -376,6 +377,7 @@ protected:
     void SetUp() override
     {
         DesignCommands::SetUp();
+        zt::RequireWidgetApp();
         ASSERT_TRUE(dir.isValid());
         dm = std::make_unique<TDM>(dir.filePath("data.db"));
         ASSERT_TRUE(dm->ConectaDatosSqlite());

@@ -70,8 +70,9 @@ TEST_F(PrintCommands, PrinterEntriesAreFoundByName)
         }
         EXPECT_LE(checked, 1);
         EXPECT_EQ(w.Ribbon->PrinterBox()->text(), c.chosen >= 0 ? queues[c.chosen] : QString());
-        if (c.chosen >= 0)
+        if (c.chosen >= 0) {
             EXPECT_EQ(Opcions().PrinterName, queues[c.chosen]);
+        }
     }
 }
 

@@ -130,14 +130,15 @@ TEST(RibbonLayout, MenusAndTheRightColumn)
     EXPECT_EQ(w.A("Language")->menu<QMenu *>(), w.Ribbon->LanguageMenu());
     EXPECT_EQ(w.Ribbon->RecentMenu()->title(), "Recent Labels");
 
+    EXPECT_EQ(w.Ribbon->RightButtons()->objectName(), "BGRight");
     Items column;
-    for (QToolButton *b : w.Ribbon->RightColumn()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+    for (QToolButton *b : w.Ribbon->RightButtons()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
         column.push_back(b->defaultAction()->objectName().toStdString());
     EXPECT_EQ(column, (Items{"EditCopy", "EditCut", "EditPaste", "ActShowInfo", "SizeSameWidth", "SizeSameHeight",
                              "SizeSpaceHorz", "SizeSpaceVert", "EditAlignFirstLeft", "EditAlignFirstTop",
                              "EditAlignFirstRight", "EditAlignFirstBottom", "SizeCenterHorz", "SizeCenterVert",
                              "SelPrinter"}));
-    for (QToolButton *b : w.Ribbon->RightColumn()->findChildren<QToolButton *>()) {
+    for (QToolButton *b : w.Ribbon->RightButtons()->findChildren<QToolButton *>()) {
         EXPECT_EQ(b->size(), QSize(32, 32));
         EXPECT_FALSE(b->toolTip().isEmpty());
     }
@@ -170,7 +171,7 @@ TEST(RibbonLayout, EveryCommandHasItsPictureAndUnbuiltOnesSaySo)
     // Commands whose window is not part of the program: disabled, saying so, and they stay
     // so whatever the selection.
     const char *notBuilt[] = {"MenuTemplates", "LinkYouTube", "About", "ActShowInfo", "RibbonHelp", "ConfLista",
-                              "DataDef", "DataFill", "CopyData", "RecoverData", "Compact", "ExFile", "ConfOptions",
+                              "DataDef", "DataFill", "CopyData", "RecoverData", "Compact", "ExFile",
                               "FileNew", "FileOpen", "FileSave", "FileSaveAs", "ProgramSalir"};
     auto *a = w.Lab->NewElement<TKXRect>();
     auto *b = w.Lab->NewElement<TKXRect>();
