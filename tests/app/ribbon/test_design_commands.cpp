@@ -16,6 +16,7 @@
 #include "elements/KXText.h"
 #include "settings/KXOpcions.h"
 #include "surface/KXBackLab.h"
+#include "windows/KXOpProgram.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -585,6 +587,43 @@ TEST_F(DesignCommands, SettingsDialogsOpenOnTheirPagesAndTheWindowFollows)
     ASSERT_FALSE(w.A("Grid")->isChecked());
     w.A("ConfEditor")->trigger();
     EXPECT_TRUE(w.A("Grid")->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// The program options: a font chosen there is offered by the font box at once; without a
+// change of the fonts the box is left as it was.
+TEST_F(FontCommands, TheOptionsDialogsFontChoiceReachesTheFontBox)
+{
+    AddFont("DejaVu Sans");
+    zt::RibbonWindow w(dm.get());
+    ASSERT_TRUE(w.A("ConfOptions")->isEnabled());
+    EXPECT_EQ(Items(w.Ribbon->FontBox()), QStringList{"DejaVu Sans"});
+    auto check = [](const char *Family) {
+        return [Family](QDialog &d) {
+            auto &options = dynamic_cast<TFOpProgram &>(d);
+            const auto found = options.CkListFonts->findItems(Family, Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1) << Family;
+            if (!found.isEmpty())
+                found.first()->setCheckState(Qt::Checked);
+            return zt::EndDialog(d, zt::DialogEnd::OkButton);
+        };
+    };
+    {
+        designer::TKXModalScope modal(check("DejaVu Serif"));
+        w.A("ConfOptions")->trigger();
+    }
+    EXPECT_EQ(Items(w.Ribbon->FontBox()), (QStringList{"DejaVu Sans", "DejaVu Serif"}));
+    // Cancelled: nothing is written, the box stays.
+    w.Ribbon->FontBox()->setCurrentIndex(1);
+    {
+        designer::TKXModalScope modal([](QDialog &d) { return zt::EndDialog(d, zt::DialogEnd::CancelButton); });
+        w.A("ConfOptions")->trigger();
+    }
+    EXPECT_EQ(w.Ribbon->FontBox()->currentText(), "DejaVu Serif");
+    EXPECT_EQ(Items(w.Ribbon->FontBox()), (QStringList{"DejaVu Sans", "DejaVu Serif"}));
 }
 
 } // namespace
