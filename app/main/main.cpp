@@ -7,7 +7,9 @@
 #include "data/KXDataModule.h"
 #include "dialogs/KXEdText.h"
 #include "dialogs/KXPropPara.h"
+#include "dialogs/KXPropPoly.h"
 #include "dialogs/KXPropSym.h"
+#include "dialogs/KXPropTable.h"
 #include "document/KXBaseLab.h"
 #include "editor/KXEditor.h"
 #include "inspector/KXInspectorComponent.h"
@@ -36,6 +38,8 @@ int main(int argc, char *argv[])
     designer::RegisterSymbolDialog();
     designer::RegisterParagraphDialog();
     designer::RegisterTextDialog();
+    designer::RegisterTableDialog();
+    designer::RegisterPolyTextDialog();
     auto label = std::make_unique<designer::TKXLab>();
     label->NewLabel();
 
