@@ -435,6 +435,15 @@ void TPropTable::Connect()
         const int32_t width = SEWidth->AsInteger();
         WriteColumn([&](TKXColumn &c) { c.SetWidth(width); });
     };
+    // Done typing: the field shows the width the table kept (a typed 95 of three columns
+    // is 90, each other column keeping its 5 percent).
+    connect(SEWidth, &QLineEdit::editingFinished, this, [this] {
+        if (TKXColumn *c = FIntro ? nullptr : Column()) {
+            FIntro = true;
+            SEWidth->SetAsInteger(c->Width());
+            FIntro = false;
+        }
+    });
     connect(EdFormat, &QLineEdit::textChanged, this, [this](const QString &T) {
         if (TKXColumn *c = FIntro ? nullptr : Column(); c && AnsiOrBack(EdFormat, T, c->Format))
             WriteColumn([&](TKXColumn &col) { col.SetFormat(T); });
