@@ -126,6 +126,8 @@ TKXAlignButtons::TKXAlignButtons(QWidget *Parent) : QWidget(Parent)
     FLeft = make(TAlignment::taLeftJustify);
     FCenter = make(TAlignment::taCenter);
     FRight = make(TAlignment::taRightJustify);
+    layout->addStretch();
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     FLeft->setChecked(true);
     // Clicks only: a button put down by SetValue tells nobody.
     connect(FGroup, &QButtonGroup::idClicked, this, [this](int Id) {

@@ -60,8 +60,9 @@ QLabel *NewLabel(QWidget *Parent, const QString &Text = QString())
     return new QLabel(Text, Parent);
 }
 
-// Bold, italic and underline toggles side by side.
-QHBoxLayout *StyleRow(QToolButton *&Bold, QToolButton *&Italic, QToolButton *&Underline, QWidget *Parent)
+// Bold, italic and underline toggles side by side, then the alignment group.
+QHBoxLayout *StyleRow(QToolButton *&Bold, QToolButton *&Italic, QToolButton *&Underline, QWidget *Align,
+                      QWidget *Parent)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(1);
@@ -71,6 +72,8 @@ QHBoxLayout *StyleRow(QToolButton *&Bold, QToolButton *&Italic, QToolButton *&Un
     row->addWidget(Bold);
     row->addWidget(Italic);
     row->addWidget(Underline);
+    row->addSpacing(12);
+    row->addWidget(Align);
     row->addStretch();
     return row;
 }
@@ -170,12 +173,11 @@ void TPropTable::BuildGeneral(QWidget *Page)
     g->addWidget(ShFontColor, 2, 3);
     g->addWidget(font, 3, 0);
     g->addWidget(CBoxTFonts, 3, 1, 1, 3);
-    auto *style = StyleRow(SBTBold, SBTItalic, SBTUnderline, GBTitle);
-    style->addWidget(TitleAlign);
-    g->addLayout(style, 4, 1, 1, 3);
+    g->addLayout(StyleRow(SBTBold, SBTItalic, SBTUnderline, TitleAlign, GBTitle), 4, 1, 1, 3);
     g->addWidget(text, 5, 0);
     g->addWidget(EdTitle, 5, 1, 1, 3);
     g->setColumnStretch(3, 1);
+    g->setRowStretch(6, 1);
 
     RGDm = new QGroupBox(QStringLiteral("Style"), Page);
     RBColumns = new QRadioButton(QStringLiteral("Columns"), RGDm);
@@ -269,16 +271,15 @@ void TPropTable::BuildColumns(QWidget *Page)
         g->addWidget(EdFormat, 1, 1, 1, 3);
         g->addWidget(font, 2, 0);
         g->addWidget(CBoxColFont, 2, 1, 1, 3);
-        g->addLayout(StyleRow(SBCBold, SBCItalic, SBCUnderline, colPage), 3, 1, 1, 3);
+        g->addLayout(StyleRow(SBCBold, SBCItalic, SBCUnderline, ColAlign, colPage), 3, 1, 1, 3);
         g->addWidget(NewLabel(colPage, QStringLiteral("Font Color")), 4, 0);
         g->addWidget(ShColFontColor, 4, 1);
         g->addWidget(height, 4, 2);
         g->addWidget(SpEdCFontHeight, 4, 3);
-        g->addWidget(ColAlign, 5, 1, 1, 3);
-        g->addWidget(l.Field, 6, 0);
-        g->addWidget(CBoxFields, 6, 1, 1, 3);
+        g->addWidget(l.Field, 5, 0);
+        g->addWidget(CBoxFields, 5, 1, 1, 3);
         g->setColumnStretch(3, 1);
-        g->setRowStretch(7, 1);
+        g->setRowStretch(6, 1);
     }
     // The header cell.
     {
@@ -314,14 +315,13 @@ void TPropTable::BuildColumns(QWidget *Page)
         g->addWidget(EdColumnTitle, 2, 1, 1, 3);
         g->addWidget(font, 3, 0);
         g->addWidget(CBoxHFont, 3, 1, 1, 3);
-        g->addLayout(StyleRow(SBCTBold, SBCTItalic, SBCTUnderline, headPage), 4, 1, 1, 3);
+        g->addLayout(StyleRow(SBCTBold, SBCTItalic, SBCTUnderline, HeadAlign, headPage), 4, 1, 1, 3);
         g->addWidget(NewLabel(headPage, QStringLiteral("Font Color")), 5, 0);
         g->addWidget(ShHFontColor, 5, 1);
         g->addWidget(fontHeight, 5, 2);
         g->addWidget(SpEdHFontHeight, 5, 3);
-        g->addWidget(HeadAlign, 6, 1, 1, 3);
         g->setColumnStretch(3, 1);
-        g->setRowStretch(7, 1);
+        g->setRowStretch(6, 1);
     }
     // The footer cell.
     {
@@ -362,15 +362,14 @@ void TPropTable::BuildColumns(QWidget *Page)
         g->addWidget(SpEdFHeight, 1, 3);
         g->addWidget(font, 2, 0);
         g->addWidget(CBoxFFont, 2, 1, 1, 3);
-        g->addLayout(StyleRow(SBFBold, SBFItalic, SBFUnderline, footPage), 3, 1, 1, 3);
+        g->addLayout(StyleRow(SBFBold, SBFItalic, SBFUnderline, FootAlign, footPage), 3, 1, 1, 3);
         g->addWidget(NewLabel(footPage, QStringLiteral("Font Color")), 4, 0);
         g->addWidget(ShFFontColor, 4, 1);
         g->addWidget(fontHeight, 4, 2);
         g->addWidget(SpEdFFontHeight, 4, 3);
-        g->addWidget(FootAlign, 5, 1, 1, 3);
-        g->addWidget(GBCalc, 6, 0, 1, 4);
+        g->addWidget(GBCalc, 5, 0, 1, 4);
         g->setColumnStretch(3, 1);
-        g->setRowStretch(7, 1);
+        g->setRowStretch(6, 1);
     }
 
     auto *layout = new QHBoxLayout(Page);
