@@ -6,6 +6,7 @@
 #include "core/KXError.h"
 #include "data/KXDataModule.h"
 #include "dialogs/KXEdText.h"
+#include "dialogs/KXPropLab.h"
 #include "dialogs/KXPropPara.h"
 #include "dialogs/KXPropSym.h"
 #include "document/KXBaseLab.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     designer::RegisterSymbolDialog();
     designer::RegisterParagraphDialog();
     designer::RegisterTextDialog();
+    designer::RegisterLabelPropertiesDialog();
     auto label = std::make_unique<designer::TKXLab>();
     label->NewLabel();
 
