@@ -164,6 +164,8 @@ QString TFPropLab::Text(const char *Key, const QString &English) const
 
 bool TFPropLab::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Event->type() == QEvent::FocusIn && (Watched == SpinEdFrom || Watched == SpinEdTo))
+        FRangeField = nullptr; // entering either field begins a new edit of the range
     if (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut) {
         auto *edit = static_cast<QWidget *>(Watched);
         QPalette pal = edit->palette();

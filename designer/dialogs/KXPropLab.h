@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -324,6 +325,11 @@ private:
     std::vector<TSavedFilter> FSavedFilters;
     std::vector<std::unique_ptr<kx::TKXCounter>> FOldCounters;
     std::unique_ptr<kx::TKXElementEdit> FElementEdit; // the data elements a counter deletion unbinds
+
+    // The record range (first, last) when a person began on FRangeField, the range field
+    // edited last (null: none since the range was shown or a range field was entered).
+    std::pair<int32_t, int32_t> FRangeStart{1, 1};
+    const TKxSpinEditFloat *FRangeField = nullptr;
 
     // Counters
     bool NewCounter = false;     // the next Save creates a counter

@@ -374,6 +374,7 @@ void TFPropLab::RefreshDataInfo()
     }
     SpinEdFrom->SetAsInteger(pi.FirstLab());
     SpinEdTo->SetAsInteger(pi.LastLab());
+    FRangeField = nullptr;
     const bool linked = CheckData->isChecked();
     SpEdNuLabs->setEnabled(!linked);
     LabNuLabs->setEnabled(!linked);

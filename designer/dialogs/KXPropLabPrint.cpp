@@ -166,24 +166,32 @@ void TFPropLab::ConnectPrintPage()
         if (!FIntro && FieldNumber(SpEdRepe, v))
             FKxLab->PrintInfo()->SetRepetition(SpEdRepe->AsInteger());
     };
-    // The record range: From never passes To (the print settings raise or lower the other
-    // end), and with the record count known neither passes it.
+    // The record range: From never passes To (the other end moves with it), and with the
+    // record count known neither passes it. Each change counts from the range as it was when
+    // the person began on this field, so typing "12" into To over a From of 30 gives 12 to
+    // 12, not the 1 to 12 its first keystroke would leave.
     const auto range = [this](TKxSpinEditFloat *Edit, bool From) {
         Edit->OnChange = [this, Edit, From] {
             long double v;
             if (FIntro || !FieldNumber(Edit, v))
                 return;
-            int32_t n = Edit->AsInteger();
+            int32_t n = std::max(1, Edit->AsInteger());
             TIntro intro(FIntro);
+            if (FRangeField != Edit) {
+                FRangeField = Edit;
+                FRangeStart = {FKxLab->PrintInfo()->FirstLab(), FKxLab->PrintInfo()->LastLab()};
+            }
             if (FKxLab->LinkData() && FRecordCount > 0 && n > FRecordCount) {
                 n = FRecordCount;
                 Edit->SetAsInteger(n);
             }
             TKXPrintInfo &pi = *FKxLab->PrintInfo();
             if (From) {
+                pi.SetLastLab(std::max(FRangeStart.second, n));
                 pi.SetFirstLab(n);
                 SpinEdTo->SetAsInteger(pi.LastLab());
             } else {
+                pi.SetFirstLab(std::min(FRangeStart.first, n));
                 pi.SetLastLab(n);
                 SpinEdFrom->SetAsInteger(pi.FirstLab());
             }
@@ -245,6 +253,7 @@ void TFPropLab::ShowPrintRun()
     ShowFirstCell();
     SpinEdFrom->SetAsInteger(pi.FirstLab());
     SpinEdTo->SetAsInteger(pi.LastLab());
+    FRangeField = nullptr;
     ShowNumLabs(pi.NumLabs());
     SpEdRepe->SetAsInteger(pi.Repetition());
     CheckShow->setChecked(FKxLab->ShowMargins());
