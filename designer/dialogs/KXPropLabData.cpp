@@ -124,18 +124,18 @@ void TFPropLab::BuildDataPage()
     CBoxTables->setMinimumWidth(140);
     CheckData = new QCheckBox(top);
     CheckData->setObjectName(QStringLiteral("CheckData"));
-    const auto navButton = [top](const char *Name, Qt::ArrowType Arrow, const char *Hint) {
+    const auto navButton = [top](const char *Name, const char *Glyph, const char *Hint) {
         auto *b = new QToolButton(top);
         b->setObjectName(QLatin1String(Name));
-        b->setArrowType(Arrow);
+        b->setText(QString::fromUtf8(Glyph));
         b->setAutoRaise(true);
         b->setToolTip(QString::fromUtf8(Hint));
         return b;
     };
-    NavFirst = navButton("NavFirst", Qt::UpArrow, "Primer Registro");
-    NavPrior = navButton("NavPrior", Qt::LeftArrow, "Registro Anterior");
-    NavNext = navButton("NavNext", Qt::RightArrow, "Registro Siguiente");
-    NavLast = navButton("NavLast", Qt::DownArrow, "Ultimo Registro");
+    NavFirst = navButton("NavFirst", "|\u25C0", "Primer Registro");
+    NavPrior = navButton("NavPrior", "\u25C0", "Registro Anterior");
+    NavNext = navButton("NavNext", "\u25B6", "Registro Siguiente");
+    NavLast = navButton("NavLast", "\u25B6|", "Ultimo Registro");
     LabCount = new QLabel(QStringLiteral("-"), top);
     LabCount->setObjectName(QStringLiteral("LabCount"));
     LabCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

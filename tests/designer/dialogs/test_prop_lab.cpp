@@ -448,10 +448,15 @@ enum class LeftBy { CancelButton, EscapeKey, CloseBox, Destroyed };
 
 class PropLabLeft : public PropLab, public ::testing::WithParamInterface<LeftBy> {};
 
-std::string LeftByName(const ::testing::TestParamInfo<LeftBy> &Info)
+void PrintTo(LeftBy End, std::ostream *Out)
 {
     static const char *const names[] = {"CancelButton", "EscapeKey", "CloseBox", "Destroyed"};
-    return names[int(Info.param)];
+    *Out << names[int(End)];
+}
+
+std::string LeftByName(const ::testing::TestParamInfo<LeftBy> &Info)
+{
+    return ::testing::PrintToString(Info.param);
 }
 
 // Changes on every page, through the controls.
