@@ -6,6 +6,7 @@
 #include "DialogEnds.h"
 
 #include "catalogue/KXPaperSizes.h"
+#include "dialogs/KXModal.h"
 #include "dialogs/KXPropEditor.h"
 #include "dialogs/KXRecordModel.h"
 #include "elements/KXText.h"
@@ -52,6 +53,28 @@ TEST_F(PropLab, IniOpensThePageAskedAndTheSizesPageForAnyOther)
         EXPECT_EQ(dlg.PageMain->isTabVisible(3), c.DataTab) << "page " << c.Page;
         dlg.reject();
     }
+}
+
+TEST_F(PropLab, ShowPropRunsTheDialogOnThePageAsked)
+{
+    RegisterLabelPropertiesDialog();
+    std::vector<int> pages;
+    {
+        TKXModalScope runner([&](QDialog &Dialog) {
+            auto &dlg = dynamic_cast<TFPropLab &>(Dialog);
+            pages.push_back(dlg.PageMain->currentIndex());
+            EXPECT_EQ(dlg.Lab(), &lab);
+            Type(dlg.SpEdRepe, QStringLiteral("9")); // changed, then cancelled
+            EXPECT_EQ(lab.PrintInfo()->Repetition(), 9);
+            dlg.reject();
+            return int(QDialog::Rejected);
+        });
+        for (int page : {0, 1, 2, 3})
+            lab.ShowProp(page);
+    }
+    TKXLab::SetLabelPropertiesDialog(nullptr);
+    EXPECT_EQ(pages, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(lab.PrintInfo()->Repetition(), 1);
 }
 
 TEST_F(PropLab, OpeningAndClosingWithoutChangesLeavesTheLabelUnmodified)
