@@ -5,7 +5,9 @@
 #include "dialogs/KXEdText.h"
 #include "dialogs/KXPropLab.h"
 #include "dialogs/KXPropPara.h"
+#include "dialogs/KXPropPoly.h"
 #include "dialogs/KXPropSym.h"
+#include "dialogs/KXPropTable.h"
 #include "editor/KXEditor.h"
 #include "prompts/KXPrompts.h"
 #include "window/KXMainWindow.h"
@@ -46,6 +48,8 @@ int main(int argc, char *argv[])
     designer::RegisterSymbolDialog();
     designer::RegisterParagraphDialog();
     designer::RegisterTextDialog();
+    designer::RegisterTableDialog();
+    designer::RegisterPolyTextDialog();
     designer::RegisterLabelPropertiesDialog();
 
     std::unique_ptr<TDM> dm;
