@@ -325,6 +325,10 @@ void TKXCustomInspector::ShowFloatEditor(TKXElementProp Kind, bool Whole)
     FEditControl = f;
     PlaceEditor();
     f->setFocus(Qt::OtherFocusReason);
+    // Opened by a press, the field gets the focus with the button still down, when it does
+    // not select by itself: the first key replaces the number, as on entering the field.
+    if (f->AutoSelect())
+        f->selectAll();
 }
 
 bool TKXCustomInspector::EditorKeyDown(QKeyEvent *Key)

@@ -636,7 +636,8 @@ TEST(DesignerInspectorEdit, NumberFieldsTakeTheirRowsStepAndRangeOrTheHandlers)
     EXPECT_DOUBLE_EQ(double(ratio->Increment()), 0.25);
     EXPECT_DOUBLE_EQ(double(ratio->MinValue()), 1.5);
     EXPECT_DOUBLE_EQ(double(ratio->MaxValue()), 2);
-    ratio->setText(QStringLiteral("1.75"));
+    QTest::keyClicks(ratio, "1.75"); // the opened field's number is selected: the keys replace it
+    EXPECT_EQ(ratio->text(), "1.75");
     EXPECT_FLOAT_EQ(pdf->Ratio(), 1.75f);
     QTest::keyClick(ratio, Qt::Key_Up);
     EXPECT_FLOAT_EQ(pdf->Ratio(), 2.0f);
