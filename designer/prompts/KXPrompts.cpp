@@ -67,6 +67,7 @@ public:
         return Unanswered(Caption, Prompt);
     }
     bool ChoosePrinter(QString &) override { return Unanswered(QStringLiteral("printer"), QString()); }
+    bool ChooseFolder(const QString &Caption, QString &Folder) override { return Unanswered(Caption, Folder); }
     void ShowError(const QString &Text) override { qWarning("Unshown error: %s", qUtf8Printable(Text)); }
     void ShowInfo(const QString &Text) override { qWarning("Unshown information: %s", qUtf8Printable(Text)); }
 
@@ -202,10 +203,11 @@ bool TKXQtPrompts::InputInteger(const QString &Caption, const QString &Prompt, i
 }
 
 bool TKXQtPrompts::FileDialog(bool Save, const QString &Caption, const std::vector<TKXFileFilter> &Filters,
-                              int &FilterIndex, QString &FileName)
+                              int &FilterIndex, QString &FileName, bool ConfirmOverwrite)
 {
     QFileDialog dialog(Parent(), CaptionOr(Caption));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !ConfirmOverwrite);
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList names;
@@ -260,6 +262,12 @@ bool TKXQtPrompts::SaveFile(const QString &Caption, const std::vector<TKXFileFil
     return FileDialog(true, Caption, Filters, FilterIndex, FileName);
 }
 
+bool TKXQtPrompts::SaveFileNoConfirm(const QString &Caption, const std::vector<TKXFileFilter> &Filters,
+                                     int &FilterIndex, QString &FileName)
+{
+    return FileDialog(true, Caption, Filters, FilterIndex, FileName, false);
+}
+
 bool TKXQtPrompts::ChooseColor(TKXColor &Color)
 {
     QColorDialog dialog(ToQColor(Color), Parent());
@@ -302,6 +310,21 @@ bool TKXQtPrompts::ChoosePrinter(QString &Name)
     if (!ChooseItem(QStringLiteral("Printer"), QStringLiteral("Printer:"), printers, index))
         return false;
     Name = printers.at(index);
+    return true;
+}
+
+bool TKXQtPrompts::ChooseFolder(const QString &Caption, QString &Folder)
+{
+    // Qt's own folder dialog: its "Create New Folder" button makes a folder in place.
+    QFileDialog dialog(Parent(), CaptionOr(Caption));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!Folder.isEmpty() && QFileInfo(Folder).isDir())
+        dialog.setDirectory(Folder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    Folder = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
     return true;
 }
 

@@ -66,12 +66,22 @@ public:
                           QString &FileName) = 0;
     virtual bool SaveFile(const QString &Caption, const std::vector<TKXFileFilter> &Filters, int &FilterIndex,
                           QString &FileName) = 0;
+    // As SaveFile, but choosing an existing file asks nothing: the caller asks its own
+    // question. Prompts without a dialog of their own answer it as SaveFile.
+    virtual bool SaveFileNoConfirm(const QString &Caption, const std::vector<TKXFileFilter> &Filters,
+                                   int &FilterIndex, QString &FileName)
+    {
+        return SaveFile(Caption, Filters, FilterIndex, FileName);
+    }
     // A colour; Color is the initial one and the chosen one.
     virtual bool ChooseColor(TKXColor &Color) = 0;
     // One of Items; Index (0-based) is the initial one and the chosen one.
     virtual bool ChooseItem(const QString &Caption, const QString &Prompt, const QStringList &Items, int &Index) = 0;
     // A printer by name; Name is the initial one and the chosen one.
     virtual bool ChoosePrinter(QString &Name) = 0;
+    // A folder (new ones may be made in the dialog); Folder is where it starts and the one
+    // chosen, absolute.
+    virtual bool ChooseFolder(const QString &Caption, QString &Folder) = 0;
 
     // A message with an OK button: an error, or information.
     virtual void ShowError(const QString &Text) = 0;
@@ -110,16 +120,19 @@ public:
                   QString &FileName) override;
     bool SaveFile(const QString &Caption, const std::vector<TKXFileFilter> &Filters, int &FilterIndex,
                   QString &FileName) override;
+    bool SaveFileNoConfirm(const QString &Caption, const std::vector<TKXFileFilter> &Filters, int &FilterIndex,
+                           QString &FileName) override;
     bool ChooseColor(TKXColor &Color) override;
     bool ChooseItem(const QString &Caption, const QString &Prompt, const QStringList &Items, int &Index) override;
     bool ChoosePrinter(QString &Name) override;
+    bool ChooseFolder(const QString &Caption, QString &Folder) override;
     void ShowError(const QString &Text) override;
     void ShowInfo(const QString &Text) override;
 
 private:
     QWidget *Parent() const;
     bool FileDialog(bool Save, const QString &Caption, const std::vector<TKXFileFilter> &Filters, int &FilterIndex,
-                    QString &FileName);
+                    QString &FileName, bool ConfirmOverwrite = true);
 
     QWidget *FParent;
 };
