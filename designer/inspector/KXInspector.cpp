@@ -323,6 +323,9 @@ void TKXCustomInspector::RereadRow(int Index)
     TKxProp &row = FPropArray[size_t(Index)];
     try {
         row.Valor = ReadValue(*row.TypeInfo, row.Kind, *first);
+        // Text editors show their text in the elements' font.
+        if (row.Kind == TKXElementProp::epFontName)
+            FFontName = row.Valor.toString();
     } catch (const std::exception &e) {
         if (TKXCustomLab *lab = Label())
             lab->UIServices().ShowMessage(QString::fromStdString(e.what()));

@@ -479,6 +479,7 @@ TEST(DesignerInspectorEdit, AFontListAppliesATypedNameWhenItIsCommitted)
     EXPECT_EQ(b->FontName(), "Zeta");
     EXPECT_EQ(f.Lab.UndoCount(), 1);
     EXPECT_EQ(list->count(), 2) << "a typed name is no new item";
+    EXPECT_EQ(f.Insp.FontName(), "Zeta") << "text editors open in the new font";
 
     // Leaving the list commits too; an emptied name is refused.
     list->lineEdit()->selectAll();
