@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -337,7 +338,11 @@ TEST(QtPrompts, FileDialogsGiveTheFileAndTheChosenFilter)
     file = dir.path();
     WhenModal<QFileDialog>([&](QFileDialog *d) {
         d->selectNameFilter(QStringLiteral("Pictures (*.png *.bmp)"));
-        d->selectFile(dir.filePath(QStringLiteral("logo.png")));
+        // The name typed into the dialog's name box, as a person does: selectFile depends on
+        // the dialog having listed the folder, which it does in a thread of its own.
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("logo.png"));
         static_cast<QDialog *>(d)->accept();
     });
     EXPECT_TRUE(prompts.OpenFile(QStringLiteral("Open"), filters, filter, file));
