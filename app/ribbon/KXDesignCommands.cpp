@@ -9,6 +9,7 @@
 #include "dialogs/KXDialogEdit.h"
 #include "dialogs/KXModal.h"
 #include "editor/KXEditor.h"
+#include "inspector/KXInspectorComponent.h"
 #include "elements/KXText.h"
 #include "prompts/KXCommandRunner.h"
 #include "prompts/KXPrompts.h"
@@ -95,7 +96,7 @@ int FindItem(const QComboBox &Box, const QString &Text)
 
 TKXMainCommands::TKXMainCommands(TKXRibbon &Ribbon, TKXStatusBar &StatBar, const TKXCommandTargets &Targets,
                                  QObject *Parent)
-    : QObject(Parent), FRibbon(Ribbon), FStatBar(StatBar), FEditorWidget(Targets.Editor), FEditor(Targets.Editor),
+    : QObject(Parent), FRibbon(Ribbon), FStatBar(StatBar), FEditorWidget(Targets.Editor), FInspectorWidget(Targets.Inspector), FEditor(Targets.Editor),
       FInspector(Targets.Inspector), FLabel(Targets.Label), FDM(Targets.DataModule), FWindow(Targets.Window)
 {
     if (!FEditor || !FLabel)
@@ -119,6 +120,8 @@ TKXMainCommands::~TKXMainCommands()
         FEditor->OnChangeDrawTool = nullptr;
         FEditor->OnBeforeInsert = nullptr;
     }
+    if (FInspectorWidget)
+        FInspector->OnFloatEdit = nullptr;
     FLabel->OnUndoRedoEvent = nullptr;
     FLabel->OnGetFontListEvent = nullptr;
     FLabel->OnAssignedDataSet = nullptr;
@@ -293,6 +296,8 @@ void TKXMainCommands::HookEvents()
         KXEditorChangeDrawTool(Sender, Old, New);
     };
     FEditor->OnBeforeInsert = [this](TObject *Sender, TKXElement *Element) { KXEditorBeforeInsert(Sender, Element); };
+    if (FInspector)
+        FInspector->OnFloatEdit = &TKXMainCommands::KXInspectorFloatEdit;
     FLabel->OnUndoRedoEvent = [this](TObject *Sender, bool UndoEmpty, bool RedoEmpty) {
         KXLabUndoRedoEvent(Sender, UndoEmpty, RedoEmpty);
     };

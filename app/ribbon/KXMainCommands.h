@@ -188,7 +188,8 @@ private:
 
     TKXRibbon &FRibbon;
     TKXStatusBar &FStatBar;
-    QPointer<QWidget> FEditorWidget; // the editor, while it lives
+    QPointer<QWidget> FEditorWidget;    // the editor, while it lives
+    QPointer<QWidget> FInspectorWidget; // the inspector, while it lives
     designer::TKXEditor *FEditor;
     designer::TKXInspector *FInspector;
     designer::TKXLab *FLabel;

@@ -5,7 +5,9 @@
 #include "RibbonWindow.h"
 #include "ScriptedPrompts.h"
 
+#include "elements/KXBarCode.h"
 #include "elements/KXShapes.h"
+#include "inspector/KXInplace.h"
 #include "surface/KXBackLab.h"
 
 #include <QMenu>
@@ -174,6 +176,26 @@ TEST(ComponentEvents, InspectorNumberRanges)
         EXPECT_EQ(min, c.min) << c.property;
         EXPECT_EQ(max, c.max) << c.property;
     }
+}
+
+// The window's ranges reach the inspector's number field of the real window.
+TEST(ComponentEvents, TheInspectorsBarWidthFieldStopsAtItsRange)
+{
+    zt::RibbonWindow w;
+    auto *bar = w.Lab->NewElement<TKXBarCode>();
+    bar->SetP1(500, 500);
+    w.Select({bar});
+    w.Inspector->Inspect();
+    const int row = w.Inspector->FindProp("BarWidth");
+    ASSERT_GE(row, 0);
+    w.Inspector->SetTopProp(row);
+    QTest::mouseClick(w.Inspector->viewport(), Qt::LeftButton, {},
+                      w.Inspector->GetVisibleItemRect(row - w.Inspector->TopProp(), true).center());
+    auto *field = dynamic_cast<designer::TKXInplaceFloat *>(w.Inspector->EditControl());
+    ASSERT_NE(field, nullptr);
+    EXPECT_DOUBLE_EQ(double(field->Increment()), 0.01);
+    EXPECT_DOUBLE_EQ(double(field->MinValue()), 0.2);
+    EXPECT_DOUBLE_EQ(double(field->MaxValue()), 4);
 }
 
 TEST(ComponentEvents, StatusBarPanels)

@@ -1,6 +1,7 @@
 // The program's window from end to end, with the XDG folders in a temporary folder and the
 // cups-pdf test queue: a text and a Code 128 barcode inserted from the ribbon, the text
-// written in its dialog, Save As and Exit from the ribbon, a second start that lists the
+// written in its dialog and changed in the inspector, the barcode's symbology and code set in
+// the inspector, Save As and Exit from the ribbon, a second start that lists the
 // label among the recent ones and opens it, the queue chosen on the ribbon and Print. The
 // queue's PDF is read back: the barcode decodes, and it holds as many text lines as the
 // program's own PDF of the label, where pdftotext reads the text.
@@ -17,12 +18,15 @@
 #include "editor/KXEditor.h"
 #include "elements/KXBarCode.h"
 #include "elements/KXText.h"
+#include "inspector/KXInspectorComponent.h"
 #include "ribbon/KXMainCommands.h"
 #include "ribbon/KXRibbon.h"
 #include "settings/KXOpcions.h"
 #include "surface/KXBackLab.h"
 #include "window/KXMainWindow.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -112,6 +116,19 @@ struct ProgramCups : ::testing::Test {
         QTest::mouseClick(ed.BackLab(), Qt::LeftButton, {}, QPoint(ed.LabelToScreenX(X), ed.LabelToScreenY(Y)));
     }
 
+    // A click on the value of the inspector's row Name; answers the editor it opened.
+    QWidget *ClickRow(const QString &Name)
+    {
+        designer::TKXInspector &insp = window->KXInspector();
+        const int i = insp.FindProp(Name);
+        EXPECT_GE(i, 0) << Name.toStdString();
+        if (i < 0)
+            return nullptr;
+        insp.SetTopProp(i);
+        QTest::mouseClick(insp.viewport(), Qt::LeftButton, {}, insp.GetVisibleItemRect(i - insp.TopProp(), true).center());
+        return insp.EditControl();
+    }
+
     QTemporaryDir tmp;
     std::vector<std::pair<const char *, std::optional<std::string>>> saved;
     std::unique_ptr<TDM> dm;
@@ -137,7 +154,7 @@ TEST_F(ProgramCups, DesignSaveStartAgainOpenAndPrint)
         designer::TKxEdText::OnShowModal = [&](designer::TKxEdText &D) {
             ++dialogs;
             D.EdText->selectAll();
-            QTest::keyClicks(D.EdText, "Parcel 17");
+            QTest::keyClicks(D.EdText, "Draft");
             return zt::EndDialog(D, zt::DialogEnd::OkButton);
         };
         w.Action("InsertText")->trigger();
@@ -146,10 +163,15 @@ TEST_F(ProgramCups, DesignSaveStartAgainOpenAndPrint)
         ASSERT_EQ(w.KXLab().ElementCount(), 1);
         auto *text = dynamic_cast<TKXText *>(w.KXLab().GetElement(1));
         ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Text(), "Draft");
+        // The text changed in the inspector, one key at a time.
+        QWidget *edit = ClickRow("Text");
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, "Parcel 17");
+        QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_EQ(text->Text(), "Parcel 17");
 
-        // A barcode from the ribbon. The inspector does not edit yet: its symbology and code
-        // are set as the inspector's rows would set them.
+        // A barcode from the ribbon, made a Code 128 in the inspector's list and given its code.
         w.Action("InsertBarcode")->trigger();
         ClickAt(500, 1200);
         ASSERT_EQ(w.KXLab().ElementCount(), 2);
@@ -158,9 +180,23 @@ TEST_F(ProgramCups, DesignSaveStartAgainOpenAndPrint)
             if (auto *b = dynamic_cast<TKXBarCode *>(w.KXLab().GetElement(i)))
                 bar = b;
         ASSERT_NE(bar, nullptr);
-        bar->SetCodeType(TKXBar::CODE128B);
-        bar->SetBarCode("ZW-2024-17");
-        bar->SetBarWidth(0.4f);
+        ASSERT_EQ(w.KXEditor().GetSelect(), bar);
+        auto *types = dynamic_cast<QComboBox *>(ClickRow("CodeType"));
+        ASSERT_NE(types, nullptr);
+        const int code128 = types->findText("CODE128B");
+        ASSERT_GE(code128, 0);
+        types->showPopup();
+        QAbstractItemView *view = types->view();
+        view->scrollTo(view->model()->index(code128, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(code128, 0)).center());
+        EXPECT_EQ(bar->CodeType(), TKXBar::CODE128B);
+        QWidget *code = ClickRow("BarCode");
+        ASSERT_NE(code, nullptr);
+        QTest::keyClicks(code, "ZW-2024-17");
+        QTest::keyClick(code, Qt::Key_Return);
+        EXPECT_EQ(bar->BarCode(), "ZW-2024-17");
+        bar->SetBarWidth(0.4f); // wide bars for the page picture's decoder
 
         // Save As and Exit from the ribbon: saved, so the close asks nothing.
         zt::TKXScriptedPrompts prompts;
