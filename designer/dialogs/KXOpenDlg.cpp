@@ -3,7 +3,7 @@
 #include "core/KXFormat.h"
 #include "dialogs/KXModal.h"
 #include "document/KXBaseLab.h"
-#include "platform/KXMetafile.h"
+#include "platform/KXQtCanvas.h"
 
 #include <QAbstractItemView>
 #include <QFileInfo>
@@ -14,40 +14,56 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kx::designer {
 
-// The picture of the previewed label: the metafile replayed at the widget's size, in
-// proportion and centred.
+// The picture of the previewed label: the label drawn, in proportion and centred, into an
+// image of the widget's size, made when the label is handed over and again when the widget
+// is resized; a paint only copies it.
 class TKXLabelPicture : public QWidget {
 public:
     explicit TKXLabelPicture(QWidget *Parent) : QWidget(Parent) {}
 
-    void SetMetafile(std::unique_ptr<TKXMetafile> Value)
+    // Label (not owned; null: no picture) is shown until the next call.
+    void SetLabel(TKXCustomLab *Label)
     {
-        FMetafile = std::move(Value);
+        FLabel = Label;
+        Render();
         update();
     }
-    bool HasPicture() const { return FMetafile && !FMetafile->Empty(); }
+    bool HasPicture() const { return FLabel && !FImage.isNull(); }
 
 protected:
+    void resizeEvent(QResizeEvent *) override { Render(); }
     void paintEvent(QPaintEvent *) override
     {
         if (!HasPicture())
             return;
-        const QSizeF device = FMetafile->DeviceSize();
-        const QSizeF fitted = device.scaled(QSizeF(size()).shrunkBy({4, 4, 4, 4}), Qt::KeepAspectRatio);
-        if (fitted.isEmpty())
-            return;
-        QRectF target(QPointF(), fitted);
-        target.moveCenter(QRectF(rect()).center());
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        FMetafile->Play(painter, target);
+        painter.drawImage(QPoint((width() - FImage.width()) / 2, (height() - FImage.height()) / 2), FImage);
     }
 
 private:
-    std::unique_ptr<TKXMetafile> FMetafile;
+    void Render()
+    {
+        FImage = QImage();
+        if (!FLabel)
+            return;
+        const TKXMeasure &m = *FLabel->Measure();
+        const QSize fitted = QSize(std::max(1, m.WidthInternal()), std::max(1, m.HeightInternal()))
+                                 .scaled(size() - QSize(4, 4), Qt::KeepAspectRatio);
+        if (fitted.isEmpty())
+            return;
+        FImage = QImage(fitted, QImage::Format_ARGB32_Premultiplied);
+        FImage.fill(Qt::white);
+        QPainter painter(&FImage);
+        TKXQtCanvas canvas(painter, TKXMapping{});
+        FLabel->PaintLabelPicture(canvas, fitted.width(), fitted.height());
+    }
+
+    TKXCustomLab *FLabel = nullptr;
+    QImage FImage;
 };
 
 namespace {
@@ -97,6 +113,8 @@ TKXBaseOpenDialog::TKXBaseOpenDialog(QWidget *Parent) : QFileDialog(Parent), FLa
     setFilter(filter() & ~QDir::CaseSensitive);
     FLabel->SetMarkEmptyImage(false);
     BuildPreviewPanel();
+    // Room for the file list beside the panel.
+    resize(860, 480);
     ShowInvalid();
     connect(this, &QFileDialog::currentChanged, this, [this](const QString &Path) { DoSelectionChange(Path); });
 }
@@ -175,7 +193,7 @@ void TKXBaseOpenDialog::DoSelectionChange(const QString &Path)
     FLabName->setText(FLabel->Measure()->LabelName());
     FLabSize->setText(SizeLine(*FLabel));
     FLabFile->setText(VersionLine(FLabel->FileVersion()));
-    FImage->SetMetafile(FLabel->GetMetafile());
+    FImage->SetLabel(FLabel.get());
 }
 
 // An invalid file also takes the picture away: the previous label's picture beside
@@ -185,7 +203,7 @@ void TKXBaseOpenDialog::ShowInvalid()
     FLabName->setText(InvalidName);
     FLabFile->setText(QStringLiteral("0"));
     FLabSize->setText(QStringLiteral("0 x 0"));
-    FImage->SetMetafile(nullptr);
+    FImage->SetLabel(nullptr);
 }
 
 QString TKXBaseOpenDialog::VersionLine(int32_t FileVersion)

@@ -19,7 +19,6 @@ class QLabel;
 
 namespace kx {
 class TKXCustomLab;
-class TKXMetafile;
 } // namespace kx
 
 namespace kx::designer {
