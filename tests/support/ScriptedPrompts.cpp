@@ -159,7 +159,9 @@ int TKXScriptedPrompts::Message(const QString &Text, const QString &Caption, kx:
 
 bool TKXScriptedPrompts::InputText(const QString &Caption, const QString &Prompt, QString &Value)
 {
-    const auto answer = Next(TPromptKind::InputText, {TPromptKind::InputText, Caption, Prompt});
+    TPromptCall call{TPromptKind::InputText, Caption, Prompt};
+    call.Initial = Value;
+    const auto answer = Next(TPromptKind::InputText, call);
     if (!answer || !answer->Text)
         return false;
     Value = *answer->Text;
