@@ -119,7 +119,11 @@ TKXBaseOpenDialog::TKXBaseOpenDialog(QWidget *Parent) : QFileDialog(Parent), FLa
     connect(this, &QFileDialog::currentChanged, this, [this](const QString &Path) { DoSelectionChange(Path); });
 }
 
-TKXBaseOpenDialog::~TKXBaseOpenDialog() = default;
+TKXBaseOpenDialog::~TKXBaseOpenDialog()
+{
+    // The picture (a child, destroyed after the document) lets go of the document first.
+    FImage->SetLabel(nullptr);
+}
 
 // The panel takes a column of its own right of the dialog's controls, over all their rows.
 void TKXBaseOpenDialog::BuildPreviewPanel()
