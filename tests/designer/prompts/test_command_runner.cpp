@@ -16,6 +16,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -337,7 +338,11 @@ TEST(QtPrompts, FileDialogsGiveTheFileAndTheChosenFilter)
     file = dir.path();
     WhenModal<QFileDialog>([&](QFileDialog *d) {
         d->selectNameFilter(QStringLiteral("Pictures (*.png *.bmp)"));
-        d->selectFile(dir.filePath(QStringLiteral("logo.png")));
+        // Typed as a person does: selectFile changes nothing while the focus is in the name
+        // field, which it is once the dialog is the active window.
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("logo.png"));
         static_cast<QDialog *>(d)->accept();
     });
     EXPECT_TRUE(prompts.OpenFile(QStringLiteral("Open"), filters, filter, file));
