@@ -16,11 +16,11 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -338,8 +338,8 @@ TEST(QtPrompts, FileDialogsGiveTheFileAndTheChosenFilter)
     file = dir.path();
     WhenModal<QFileDialog>([&](QFileDialog *d) {
         d->selectNameFilter(QStringLiteral("Pictures (*.png *.bmp)"));
-        // Typed as a person does: selectFile changes nothing while the focus is in the name
-        // field, which it is once the dialog is the active window.
+        // The name typed into the dialog's name box, as a person does: selectFile depends on
+        // the dialog having listed the folder, which it does in a thread of its own.
         auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         name->setText(QStringLiteral("logo.png"));
