@@ -37,9 +37,13 @@ namespace {
 
 const QString AppTitle = QStringLiteral("ZANTOR WIN");
 
+QString WithSlash(const QString &Folder) { return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/'); }
+
+} // namespace
+
 // A message with its first "%s" replaced by Value; every other character stays as typed
 // (a translated text may hold "%d" or a second "%s").
-QString FillMsg(const QString &Text, const QString &Value)
+QString TFMain::FillMsg(const QString &Text, const QString &Value)
 {
     QString out = Text;
     const qsizetype at = out.indexOf(QLatin1String("%s"));
@@ -47,10 +51,6 @@ QString FillMsg(const QString &Text, const QString &Value)
         out.replace(at, 2, Value);
     return out;
 }
-
-QString WithSlash(const QString &Folder) { return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/'); }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Lifecycle
@@ -61,6 +61,7 @@ TFMain::TFMain(TDM *DM, const TKXStartOptions &Start, QWidget *Parent)
     setObjectName(QStringLiteral("FMain"));
     BuildLayout();
     BuildCommands();
+    BuildFileCommands();
     BuildToolStrip();
     FormCreate(Start);
 }
@@ -210,6 +211,8 @@ void TFMain::BuildToolStrip()
     QToolBar *file = addToolBar(QStringLiteral("Label"));
     file->setObjectName(QStringLiteral("LabelStrip"));
     file->setMovable(false);
+    file->addAction(Action(QStringLiteral("FileNew")));
+    file->addAction(Action(QStringLiteral("FileOpen")));
     file->addAction(Action(QStringLiteral("FileSave")));
     file->addAction(Action(QStringLiteral("FileSaveAs")));
     auto *recent = new QToolButton(file);
