@@ -143,7 +143,9 @@ public:
     // end of the data. The same filter again changes nothing.
     void SelectFilter(int32_t Id);
     // No saved filter.
-    void ResetFilter();
+    void ResetFilter() { SetCurFilter(0, QString()); }
+    // Filter Id (0 or less: none) named Name for the following runs, as it stands.
+    void SetCurFilter(int32_t Id, const QString &Name);
     // Apply: the saved filter on the label's dataset (none: the dataset unfiltered); else the
     // dataset unfiltered. A filter that is gone, belongs to another table or does not build
     // raises EKxError and leaves the dataset unfiltered.

@@ -202,10 +202,10 @@ int32_t TKXMainCommands::LabelTableId() const
     return table ? table->Tag() : 0;
 }
 
-void TKXMainCommands::ResetFilter()
+void TKXMainCommands::SetCurFilter(int32_t Id, const QString &Name)
 {
-    FCurFilter = 0;
-    FCurFilterName = Texts.NoFilter;
+    FCurFilter = Id > 0 ? Id : 0;
+    FCurFilterName = FCurFilter > 0 ? Name : Texts.NoFilter;
     FStatBar.update(FStatBar.PanelRect(TKXStatusBar::DrawnPanel));
 }
 
@@ -219,10 +219,8 @@ void TKXMainCommands::SelectFilter(int32_t Id)
         ResetFilter();
         return;
     }
-    FCurFilter = Id;
-    FCurFilterName = name;
+    SetCurFilter(Id, name);
     FLabel->PrintInfo()->SetLastLabZero();
-    FStatBar.update(FStatBar.PanelRect(TKXStatusBar::DrawnPanel));
 }
 
 void TKXMainCommands::ApplyCurrentFilter(bool Apply)

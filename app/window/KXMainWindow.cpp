@@ -39,9 +39,13 @@ namespace {
 
 const QString AppTitle = QStringLiteral("ZANTOR WIN");
 
+QString WithSlash(const QString &Folder) { return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/'); }
+
+} // namespace
+
 // A message with its first "%s" replaced by Value; every other character stays as typed
 // (a translated text may hold "%d" or a second "%s").
-QString FillMsg(const QString &Text, const QString &Value)
+QString TFMain::FillMsg(const QString &Text, const QString &Value)
 {
     QString out = Text;
     const qsizetype at = out.indexOf(QLatin1String("%s"));
@@ -49,10 +53,6 @@ QString FillMsg(const QString &Text, const QString &Value)
         out.replace(at, 2, Value);
     return out;
 }
-
-QString WithSlash(const QString &Folder) { return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/'); }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Lifecycle
@@ -63,6 +63,7 @@ TFMain::TFMain(TDM *DM, const TKXStartOptions &Start, QWidget *Parent)
     setObjectName(QStringLiteral("FMain"));
     BuildLayout();
     BuildCommands();
+    BuildFileCommands();
     BuildRibbon();
     FormCreate(Start);
 }
@@ -332,7 +333,7 @@ void TFMain::OpenCommandLineLabel(const QStringList &Arguments)
         SetCaptionFileName(path);
         AddToMRU(path);
         RefreshRecentItems();
-        FCommands->LabelReplaced();
+        LabelReplaced();
     } catch (const std::exception &e) {
         // The start goes on with an untitled label, never over the damaged file's name.
         Prompts().ShowError(FillMsg(MsgBadLabel, path) + QLatin1Char('\n') + QString::fromStdString(e.what()));

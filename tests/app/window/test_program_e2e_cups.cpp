@@ -1,8 +1,8 @@
 // The program's window from end to end, with the XDG folders in a temporary folder and the
 // cups-pdf test queue: a text and a Code 128 barcode inserted from the ribbon, the text
 // written in its dialog and changed in the inspector, the barcode's symbology and code set in
-// the inspector, Save As and Exit from the ribbon, a second start that lists the
-// label among the recent ones and opens it, the queue chosen on the ribbon and Print. The
+// the inspector, Save As and Exit from the ribbon; a second start lists the label among the
+// recent ones and opens it from there, and prints on the queue chosen in the first run. The
 // queue's PDF is read back: the barcode decodes, and it holds as many text lines as the
 // program's own PDF of the label, where pdftotext reads the text.
 #include "CupsPdf.h"
@@ -209,16 +209,16 @@ TEST_F(ProgramCups, DesignSaveStartAgainOpenAndPrint)
         EXPECT_TRUE(w.SettingsWritten());
     }
 
-    // The second start lists the label among the recent ones. Opening an entry of the list
-    // comes with the file commands; the label is opened as the desktop opens it.
-    {
-        TFMain &w = Start();
-        ASSERT_FALSE(w.RecentMenu()->actions().isEmpty());
-        EXPECT_EQ(w.RecentMenu()->actions().constFirst()->data().toString(), file);
-        EXPECT_TRUE(w.Ribbon().AppMenu()->actions().contains(w.RecentMenu()->menuAction()));
-    }
-    TFMain &w = Start({file});
+    // The second start lists the label among the recent ones; its entry opens it.
+    TFMain &w = Start();
+    ASSERT_FALSE(w.RecentMenu()->actions().isEmpty());
+    EXPECT_TRUE(w.Ribbon().AppMenu()->actions().contains(w.RecentMenu()->menuAction()));
+    QAction *recent = w.RecentMenu()->actions().constFirst();
+    EXPECT_EQ(recent->data().toString(), file);
+    EXPECT_EQ(w.KXLab().ElementCount(), 0);
+    recent->trigger();
     ASSERT_EQ(w.KXLab().ElementCount(), 2);
+    EXPECT_EQ(w.FileName(), file);
     EXPECT_EQ(w.Ribbon().PrinterBox()->text(), zt::CupsQueue);
 
     // The program's own PDF of the label, for its text.
