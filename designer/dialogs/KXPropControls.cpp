@@ -5,11 +5,14 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kx::designer {
 
@@ -169,6 +172,29 @@ void SelectItem(QComboBox &Combo, const QString &Text, bool KeepText)
     Combo.setCurrentIndex(index);
     if (Combo.isEditable())
         Combo.setEditText(index >= 0 || KeepText ? Text : QString());
+}
+
+void LayOutPagesWithOkCancel(QDialog &Dialog, QWidget *Pages, QPushButton *&ButOK, QPushButton *&ButCancel)
+{
+    ButOK = new QPushButton(QStringLiteral("OK"), &Dialog);
+    ButCancel = new QPushButton(QStringLiteral("Cancel"), &Dialog);
+    ButOK->setObjectName(QStringLiteral("ButOK"));
+    ButCancel->setObjectName(QStringLiteral("ButCancel"));
+    ButOK->setDefault(true);
+    for (QPushButton *b : {ButOK, ButCancel})
+        b->setFixedSize(75, 25);
+    auto *bottom = new QHBoxLayout;
+    bottom->setContentsMargins(6, 6, 6, 6);
+    bottom->addStretch();
+    bottom->addWidget(ButOK);
+    bottom->addWidget(ButCancel);
+    auto *layout = new QVBoxLayout(&Dialog);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Pages, 1);
+    layout->addLayout(bottom);
+    QObject::connect(ButOK, &QPushButton::clicked, &Dialog, &QDialog::accept);
+    QObject::connect(ButCancel, &QPushButton::clicked, &Dialog, &QDialog::reject);
 }
 
 } // namespace kx::designer

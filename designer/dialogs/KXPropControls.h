@@ -17,6 +17,8 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDialog;
+class QPushButton;
 class QToolButton;
 
 namespace kx {
@@ -84,5 +86,10 @@ QStringList FontList(TKXCustomLab &Lab, TObject *Sender);
 // Selects the item equal to Text (letter case counts); none when no item is. With KeepText
 // an editable combo shows Text even when no item matches (a font not installed here).
 void SelectItem(QComboBox &Combo, const QString &Text, bool KeepText);
+
+// Lays Pages out over a row of OK (the default button, named "ButOK") and Cancel
+// ("ButCancel") at the dialog's bottom right, the buttons ending the dialog as accepted or
+// rejected.
+void LayOutPagesWithOkCancel(QDialog &Dialog, QWidget *Pages, QPushButton *&ButOK, QPushButton *&ButCancel);
 
 } // namespace kx::designer

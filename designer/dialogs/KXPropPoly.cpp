@@ -149,26 +149,7 @@ TPropPoly::TPropPoly(QWidget *Parent) : QDialog(Parent)
     pageLayout->addLayout(left);
     pageLayout->addLayout(g, 1);
 
-    ButOK = new QPushButton(QStringLiteral("OK"), this);
-    ButCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    ButOK->setObjectName(QStringLiteral("ButOK"));
-    ButCancel->setObjectName(QStringLiteral("ButCancel"));
-    ButOK->setDefault(true);
-    for (QPushButton *b : {ButOK, ButCancel})
-        b->setFixedSize(75, 25);
-    auto *bottom = new QHBoxLayout;
-    bottom->setContentsMargins(6, 6, 6, 6);
-    bottom->addStretch();
-    bottom->addWidget(ButOK);
-    bottom->addWidget(ButCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 0);
-    layout->setSpacing(0);
-    layout->addWidget(PageControl, 1);
-    layout->addLayout(bottom);
-
-    connect(ButOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButCancel, &QPushButton::clicked, this, &QDialog::reject);
+    LayOutPagesWithOkCancel(*this, PageControl, ButOK, ButCancel);
     Connect();
 }
 
