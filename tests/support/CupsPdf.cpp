@@ -6,8 +6,33 @@
 #include <QProcess>
 #include <QThread>
 
+#include <fstream>
 
 namespace zt {
+
+GreyImage RenderPdfPage(const QString &Pdf, int Page, const QString &Prefix, bool Smooth)
+{
+    const QString p = QString::number(Page);
+    QStringList args{"-r", "254", "-gray"};
+    if (!Smooth)
+        args << "-aa" << "no" << "-aaVector" << "no";
+    args << "-f" << p << "-l" << p << "-singlefile" << Pdf << Prefix;
+    if (QProcess::execute("pdftoppm", args) != 0)
+        return {};
+    std::ifstream f((Prefix + ".pgm").toStdString(), std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    f >> magic >> w >> h >> max;
+    f.get();
+    GreyImage img;
+    if (magic != "P5" || max != 255)
+        return img;
+    img.width = w;
+    img.height = h;
+    img.pixels.resize(size_t(w) * size_t(h));
+    f.read(reinterpret_cast<char *>(img.pixels.data()), std::streamsize(img.pixels.size()));
+    return img;
+}
 
 QString RunTool(const QString &Program, const QStringList &Args)
 {

@@ -2,6 +2,8 @@
 // running poppler's tools on it.
 #pragma once
 
+#include "SymbolDecode.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -20,5 +22,9 @@ QString CupsOutputFolder();
 // The newest PDF in Folder written after Since, once pdfinfo reads it whole; empty when
 // none comes within the timeout.
 QString WaitForPdf(const QString &Folder, const QDateTime &Since, int TimeoutMs);
+// Page Page (from 1) of Pdf in grey at 254 dpi (10 pixels to the millimetre), through
+// pdftoppm into Prefix + ".pgm"; Smooth false draws without anti-aliasing. An empty image
+// when pdftoppm fails.
+GreyImage RenderPdfPage(const QString &Pdf, int Page, const QString &Prefix, bool Smooth = true);
 
 } // namespace zt

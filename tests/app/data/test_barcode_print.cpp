@@ -6,6 +6,7 @@
 #include "document/KXBaseLab.h"
 #include "document/KXCounter.h"
 #include "elements/KXBarCode.h"
+#include "CupsPdf.h"
 #include "GuiApp.h"
 #include "platform/KXPrinterPort.h"
 #include "SymbolDecode.h"
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <fstream>
 #include <sstream>
 
 using namespace kx;
@@ -32,27 +32,6 @@ void Exec(const QString &File, const char *Sql)
     EXPECT_EQ(sqlite3_exec(db, Sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
     sqlite3_free(err);
     sqlite3_close(db);
-}
-
-// Page 1 of the PDF in grey at 254 dpi (10 label units to the pixel), without smoothing.
-zt::GreyImage RenderPage(const QString &Pdf, const QString &Prefix)
-{
-    const int rc = QProcess::execute("pdftoppm", {"-r", "254", "-gray", "-aa", "no", "-aaVector", "no", "-f", "1",
-                                                  "-l", "1", "-singlefile", Pdf, Prefix});
-    EXPECT_EQ(rc, 0);
-    std::ifstream f((Prefix + ".pgm").toStdString(), std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    f >> magic >> w >> h >> max;
-    f.get();
-    zt::GreyImage img;
-    if (magic != "P5" || max != 255)
-        return img;
-    img.width = w;
-    img.height = h;
-    img.pixels.resize(size_t(w) * size_t(h));
-    f.read(reinterpret_cast<char *>(img.pixels.data()), std::streamsize(img.pixels.size()));
-    return img;
 }
 
 zt::GreyImage Crop(const zt::GreyImage &Page, int X, int Y, int W, int H)
@@ -94,7 +73,7 @@ protected:
         const QString pdf = dir.filePath("labels.pdf");
         lab.Printer().SelectPdfFile(pdf);
         lab.PrintLabels(-1, TKXPrintKind::pkDriver);
-        const zt::GreyImage page = RenderPage(pdf, dir.filePath("page"));
+        const zt::GreyImage page = zt::RenderPdfPage(pdf, 1, dir.filePath("page"), false);
         EXPECT_GT(page.height, 0);
         std::vector<std::string> read;
         zt::DecodeOptions opt;

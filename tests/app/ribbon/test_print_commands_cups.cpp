@@ -26,32 +26,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 using namespace kx;
 
 namespace {
-
-// Page Page of the PDF in grey at 254 dpi (10 pixels to the millimetre).
-zt::GreyImage RenderPage(const QString &Pdf, int Page, const QString &Prefix)
-{
-    const QString p = QString::number(Page);
-    if (QProcess::execute("pdftoppm", {"-r", "254", "-gray", "-f", p, "-l", p, "-singlefile", Pdf, Prefix}) != 0)
-        return {};
-    std::ifstream f((Prefix + ".pgm").toStdString(), std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    f >> magic >> w >> h >> max;
-    f.get();
-    zt::GreyImage img;
-    if (magic != "P5" || max != 255)
-        return img;
-    img.width = w;
-    img.height = h;
-    img.pixels.resize(size_t(w) * size_t(h));
-    f.read(reinterpret_cast<char *>(img.pixels.data()), std::streamsize(img.pixels.size()));
-    return img;
-}
 
 zt::GreyImage Band(const zt::GreyImage &Page, int Y, int H)
 {
@@ -117,7 +95,7 @@ protected:
     // The barcodes of the first five label places of page 1 of Pdf, "-" where none reads.
     QStringList ReadLabels(const QString &Pdf)
     {
-        const zt::GreyImage page = RenderPage(Pdf, 1, dir.filePath("page"));
+        const zt::GreyImage page = zt::RenderPdfPage(Pdf, 1, dir.filePath("page"));
         EXPECT_GT(page.height, 0);
         QStringList read;
         zt::DecodeOptions opt;

@@ -38,31 +38,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
 using namespace kx;
 
 namespace {
-
-zt::GreyImage RenderFirstPage(const QString &Pdf, const QString &Prefix)
-{
-    if (QProcess::execute("pdftoppm", {"-r", "254", "-gray", "-f", "1", "-l", "1", "-singlefile", Pdf, Prefix}) != 0)
-        return {};
-    std::ifstream f((Prefix + ".pgm").toStdString(), std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    f >> magic >> w >> h >> max;
-    f.get();
-    zt::GreyImage img;
-    if (magic != "P5" || max != 255)
-        return img;
-    img.width = w;
-    img.height = h;
-    img.pixels.resize(size_t(w) * size_t(h));
-    f.read(reinterpret_cast<char *>(img.pixels.data()), std::streamsize(img.pixels.size()));
-    return img;
-}
 
 QStringList TextLines(const QString &Pdf)
 {
@@ -245,7 +225,7 @@ TEST_F(ProgramCups, DesignSaveStartAgainOpenAndPrint)
     zt::DecodeOptions opt;
     opt.formats = "Code128";
     opt.pure = false;
-    const zt::Decoded code = zt::Decode(RenderFirstPage(pdf, tmp.filePath("page")), opt);
+    const zt::Decoded code = zt::Decode(zt::RenderPdfPage(pdf, 1, tmp.filePath("page")), opt);
     EXPECT_TRUE(code.ok);
     EXPECT_EQ(code.text, "ZW-2024-17");
     // The queue re-encodes the fonts (pdftotext reads one stand-in glyph per letter): the
