@@ -68,6 +68,7 @@ public:
         return Unanswered(Caption, Prompt);
     }
     bool ChoosePrinter(QString &) override { return Unanswered(QStringLiteral("printer"), QString()); }
+    bool ChooseFolder(const QString &Caption, QString &Folder) override { return Unanswered(Caption, Folder); }
     void ShowError(const QString &Text) override { qWarning("Unshown error: %s", qUtf8Printable(Text)); }
     void ShowInfo(const QString &Text) override { qWarning("Unshown information: %s", qUtf8Printable(Text)); }
 
@@ -335,6 +336,21 @@ bool TKXQtPrompts::ChoosePrinter(QString &Name)
     if (!ChooseItem(QStringLiteral("Printer"), QStringLiteral("Printer:"), printers, index))
         return false;
     Name = printers.at(index);
+    return true;
+}
+
+bool TKXQtPrompts::ChooseFolder(const QString &Caption, QString &Folder)
+{
+    // Qt's own folder dialog: its "Create New Folder" button makes a folder in place.
+    QFileDialog dialog(Parent(), CaptionOr(Caption));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!Folder.isEmpty() && QFileInfo(Folder).isDir())
+        dialog.setDirectory(Folder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    Folder = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
     return true;
 }
 

@@ -91,6 +91,9 @@ public:
     virtual bool ChooseItem(const QString &Caption, const QString &Prompt, const QStringList &Items, int &Index) = 0;
     // A printer by name; Name is the initial one and the chosen one.
     virtual bool ChoosePrinter(QString &Name) = 0;
+    // A folder (new ones may be made in the dialog); Folder is where it starts and the one
+    // chosen, absolute.
+    virtual bool ChooseFolder(const QString &Caption, QString &Folder) = 0;
 
     // A message with an OK button: an error, or information.
     virtual void ShowError(const QString &Text) = 0;
@@ -134,6 +137,7 @@ public:
     bool ChooseColor(TKXColor &Color) override;
     bool ChooseItem(const QString &Caption, const QString &Prompt, const QStringList &Items, int &Index) override;
     bool ChoosePrinter(QString &Name) override;
+    bool ChooseFolder(const QString &Caption, QString &Folder) override;
     void ShowError(const QString &Text) override;
     void ShowInfo(const QString &Text) override;
 

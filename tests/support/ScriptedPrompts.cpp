@@ -17,6 +17,7 @@ const char *PromptKindName(TPromptKind Kind)
     case TPromptKind::ChooseColor: return "ChooseColor";
     case TPromptKind::ChooseItem: return "ChooseItem";
     case TPromptKind::ChoosePrinter: return "ChoosePrinter";
+    case TPromptKind::ChooseFolder: return "ChooseFolder";
     case TPromptKind::ShowError: return "ShowError";
     case TPromptKind::ShowInfo: return "ShowInfo";
     }
@@ -83,6 +84,14 @@ void TKXScriptedPrompts::AnswerPrinter(std::optional<QString> Name)
     a.Text = std::move(Name);
     a.Number = a.Text ? std::optional<int>(1) : std::nullopt;
     FAnswers.push_back({TPromptKind::ChoosePrinter, a});
+}
+
+void TKXScriptedPrompts::AnswerFolder(std::optional<QString> Folder)
+{
+    TAnswer a;
+    a.Text = std::move(Folder);
+    a.Number = a.Text ? std::optional<int>(1) : std::nullopt;
+    FAnswers.push_back({TPromptKind::ChooseFolder, a});
 }
 
 int TKXScriptedPrompts::Pending() const { return int(FAnswers.size()); }
@@ -233,6 +242,15 @@ bool TKXScriptedPrompts::ChoosePrinter(QString &Name)
     if (!answer || !answer->Text)
         return false;
     Name = *answer->Text;
+    return true;
+}
+
+bool TKXScriptedPrompts::ChooseFolder(const QString &Caption, QString &Folder)
+{
+    const auto answer = Next(TPromptKind::ChooseFolder, {TPromptKind::ChooseFolder, Caption, Folder});
+    if (!answer || !answer->Text)
+        return false;
+    Folder = *answer->Text;
     return true;
 }
 

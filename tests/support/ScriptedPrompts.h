@@ -23,7 +23,7 @@
 namespace zt {
 
 enum class TPromptKind { Message, InputText, InputInteger, OpenFile, SaveFile, ChooseColor, ChooseItem,
-                         ChoosePrinter, ShowError, ShowInfo };
+                         ChoosePrinter, ChooseFolder, ShowError, ShowInfo };
 
 const char *PromptKindName(TPromptKind Kind);
 
@@ -56,6 +56,7 @@ public:
     void AnswerColor(std::optional<kx::TKXColor> Color);
     void AnswerItem(std::optional<int> Index);
     void AnswerPrinter(std::optional<QString> Name);
+    void AnswerFolder(std::optional<QString> Folder);
     // Answers not used yet.
     int Pending() const;
 
@@ -83,6 +84,8 @@ public:
     bool ChooseColor(kx::TKXColor &Color) override;
     bool ChooseItem(const QString &Caption, const QString &Prompt, const QStringList &Items, int &Index) override;
     bool ChoosePrinter(QString &Name) override;
+    // Recorded with the starting folder as its text.
+    bool ChooseFolder(const QString &Caption, QString &Folder) override;
     void ShowError(const QString &Text) override;
     void ShowInfo(const QString &Text) override;
 
