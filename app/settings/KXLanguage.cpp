@@ -342,6 +342,18 @@ const TDialogKey DialogKeys[] = {
     {"KXTEditName", nullptr},
 };
 
+// Captions the program's own dialogs take through the small dialogs' table although the
+// table has no row for them (the options dialog keeps its English texts itself).
+struct TExtraDialogKey {
+    const char *Section;
+    const char *Key;
+};
+const TExtraDialogKey ExtraDialogKeys[] = {
+    {"translate", "KXTfoprogram"},  {"translate", "KXTFormat"},     {"translate", "KXTFontToSelect"},
+    {"translate", "KXTfocursym"},   {"translate", "KXTfodecimcur"}, {"translate", "KXTfodecimnum"},
+    {"translate", "KXTBackupDir"},  {"tabs", "KXADatabase"},
+};
+
 // Where a caption of the small dialogs' table is read: the program's own texts ("KXT...")
 // in "translate", the label library's ("Kx...") in "dialogs"; an empty key: nowhere.
 std::pair<QString, QString> DialogTextKey(const QString &TableKey)
@@ -637,6 +649,10 @@ void ApplyLanguage(const TKXLanguageTargets &Targets)
         if (ini.ValueExists(section8, key8))
             designer::SetDialogText(tableKey.toLatin1().constData(), ReadText(ini, section, key, QString()));
     }
+    for (const TExtraDialogKey &k : ExtraDialogKeys)
+        if (ini.ValueExists(k.Section, k.Key))
+            designer::SetDialogText(k.Key, ReadText(ini, QString::fromLatin1(k.Section), QString::fromLatin1(k.Key),
+                                                    QString()));
 
     if (Targets.Root) {
         ApplyCaptions(Targets.Root, ini);
@@ -656,6 +672,8 @@ std::vector<std::pair<QString, QString>> LanguageKeys()
     for (const QString &tableKey : designer::DialogTextKeys())
         if (const auto key = DialogTextKey(tableKey); !key.second.isEmpty())
             keys.push_back(key);
+    for (const TExtraDialogKey &k : ExtraDialogKeys)
+        keys.emplace_back(QString::fromLatin1(k.Section), QString::fromLatin1(k.Key));
     for (const TCaptionKey &c : CaptionKeys)
         keys.emplace_back(QString::fromLatin1(c.Section), QString::fromLatin1(c.Key));
     return keys;

@@ -197,9 +197,11 @@ const QByteArray Translation = "\xEF\xBB\xBF; a test language\r\n"
                                "KXTbutok=&Vale\r\n"
                                "KXTBooleanTrue=S\xC3\xAD\r\n"
                                "kxtcfsize=&Tama\xC3\xB1o\r\n"
+                               "KXTFontToSelect=Fuentes\r\n"
                                "[tabs]\r\n"
                                "kxaINSERT=Insertar\r\n"
                                "KXATools=Herramientas\r\n"
+                               "KXADatabase=Base de datos\r\n"
                                "[Messages]\r\n"
                                "kxmsavechange=%d %s guardar %s?\r\n"
                                "KXMaskdeletetable=\"Borrar tabla: \"\r\n"
@@ -309,6 +311,8 @@ TEST_F(LanguageTest, AChosenFileSetsItsTargetsAndAbsentKeysKeepEnglish)
         {"save question", [] { return Msgs().KXMsavechange; }, "%d %s guardar %s?"},
         {"quoted text keeps its blank", [] { return Msgs().KXMaskdeletetable; }, "Borrar tabla: "},
         {"small dialogs' OK", [] { return designer::DialogText("KXTbutok"); }, "&Vale"},
+        {"options dialog's page", [] { return designer::DialogText("KXTFontToSelect"); }, "Fuentes"},
+        {"options dialog's database page", [] { return designer::DialogText("KXADatabase"); }, "Base de datos"},
         // Absent: English.
         {"absent action", [&] { return w.Caption("FileSave"); }, "Save"},
         {"absent page", [&] { return w.Caption("RData"); }, "Data"},
@@ -344,6 +348,7 @@ TEST_F(LanguageTest, AChosenFileSetsItsTargetsAndAbsentKeysKeepEnglish)
     EXPECT_EQ(Msgs().NoData, QStringLiteral("Error opening database"));
     EXPECT_EQ(Msgs().ErComData, QStringLiteral("Error compacting database"));
     EXPECT_EQ(designer::DialogText("KXTbutok"), QStringLiteral("&OK"));
+    EXPECT_NE(designer::DialogText("KXTFontToSelect"), QStringLiteral("Fuentes"));
     EXPECT_EQ(Inspector->Caption(QStringLiteral("Color")), QStringLiteral("Color"));
 }
 
