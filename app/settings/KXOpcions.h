@@ -1,15 +1,52 @@
 // The program's settings and folders: one record for the whole process, filled at start from
 // "program.ini" in the data folder and written back once when the main window goes. Dialogs
 // read it directly (the printer chooser, the options dialog, the data forms).
+//
+// program.ini, section [options] (key names compare ignoring case; a value that does not read
+// as its type, or lies outside its range, reads as the default or is held to the range):
+//
+//   key               type     default             range kept on reading
+//   language          name     zantor-en.ini       a bare file name (no folder, not "." or "..")
+//   UserBackupData    folder   <data>/Backup       an absolute folder; empty or relative: default
+//   printindex        integer  0                   a queue of the list; else -1 (none chosen)
+//   printname         text     ""                  the queue's name; wins over printindex
+//   fontindex         integer  0
+//   fontheight        float    0                   0 .. 10000, written with "."
+//   fontbold          0/1      0                   (new texts start plain)
+//   fontitalic        0/1      0
+//   fontunderline     0/1      0
+//   fontcolor         integer  0                   $000000 .. $FFFFFF ($00BBGGRR)
+//   simcurrency       text     €
+//   decimcurrency     integer  3                   0 .. 15
+//   decimfloat        integer  2                   0 .. 15
+//   showinfo          0/1      1
+//   showobjectsize    0/1      0
+//   showobjectcolor   integer  0                   $000000 .. $FFFFFF
+//   inspectwidth      integer  200                 160 .. the window's width - 200
+//   inspectsplit      integer  94                  30 .. the inspector's width - 30
+//   regext            0/1      0                   written 1 once the file type is registered
+//   FormHeight        integer  700                 300 .. the screen's height
+//   FormWidth         integer  900                 400 .. the screen's width
+//
+// Section [MRU]: keys "0" to "19", the recent label files, newest first: each a clean
+// absolute path or empty. A relative entry is dropped, "/a/../b.eti" reads as "/b.eti" and a
+// path listed twice is kept once.
+//
+// Everything the program does not write (other sections, unknown keys, comments) stays in
+// the file byte for byte: the file is read again when it is written.
 #pragma once
 
 #include "core/KXTypes.h"
 
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
 namespace kx {
+
+class TKXIniFile;
 
 struct TOpcions {
     // Folders, each absolute with a closing "/" unless said otherwise.
@@ -44,5 +81,46 @@ struct TOpcions {
 
 // The process's one settings record.
 TOpcions &Opcions();
+
+// ---------------------------------------------------------------------------------------
+// program.ini
+
+// The number of recent files kept.
+constexpr int MRUCount = 20;
+
+// What program.ini holds for the main window beside TOpcions.
+struct TKXWindowSettings {
+    int32_t InspectWidth = 200;  // pixels
+    int32_t InspectSplit = 94;   // pixels from the inspector's left edge
+    bool ShowObjectSize = false; // the rulers show the selected element's extent
+    TColor ShowObjectColor = 0;  // ... in this colour
+    int32_t FormWidth = 900;     // pixels
+    int32_t FormHeight = 700;
+    bool RegExt = false;         // the label file type was registered
+    QStringList MRU;             // MRUCount entries, index 0 the newest; "" a free slot
+};
+
+// What bounds the values read.
+struct TKXSettingsLimits {
+    QSize Screen;          // the screen's available area; empty: no upper bound on the window
+    QStringList Printers;  // the system's queues, in the order their index counts
+};
+
+// The language file name as stored: a bare file name, else the default "zantor-en.ini".
+QString BareLanguageName(const QString &Name);
+// A recent-file entry as stored: the clean absolute path, or "" for an empty or relative one.
+QString CleanRecentPath(const QString &Path);
+
+// Reads section [options] into Options (the folder fields are left alone; UserBackupData
+// falls back to Options.PathBackupData) and Window, and [MRU] into Window.MRU.
+void ReadProgramIni(const TKXIniFile &Ini, const TKXSettingsLimits &Limits, TOpcions &Options,
+                    TKXWindowSettings &Window);
+// Writes every key of both sections except "regext" (which is written when the file type
+// is registered), in a fixed order; keys already in the file keep their place and spelling.
+void WriteProgramIni(TKXIniFile &Ini, const TOpcions &Options, const TKXWindowSettings &Window);
+// Reads FileName again (so that whatever another program or instance put there meanwhile is
+// kept), writes the settings and replaces the file in one atomic write. EKxError when the
+// file cannot be read (it is left as it is) or written.
+void SaveProgramIni(const QString &FileName, const TOpcions &Options, const TKXWindowSettings &Window);
 
 } // namespace kx

@@ -236,10 +236,11 @@ bool TKXQtPrompts::InputInteger(const QString &Caption, const QString &Prompt, i
 }
 
 bool TKXQtPrompts::FileDialog(bool Save, const QString &Caption, const std::vector<TKXFileFilter> &Filters,
-                              int &FilterIndex, QString &FileName)
+                              int &FilterIndex, QString &FileName, bool ConfirmOverwrite)
 {
     QFileDialog dialog(Parent(), CaptionOr(Caption));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !ConfirmOverwrite);
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList names;
@@ -292,6 +293,12 @@ bool TKXQtPrompts::SaveFile(const QString &Caption, const std::vector<TKXFileFil
                             QString &FileName)
 {
     return FileDialog(true, Caption, Filters, FilterIndex, FileName);
+}
+
+bool TKXQtPrompts::SaveFileNoConfirm(const QString &Caption, const std::vector<TKXFileFilter> &Filters,
+                                     int &FilterIndex, QString &FileName)
+{
+    return FileDialog(true, Caption, Filters, FilterIndex, FileName, false);
 }
 
 bool TKXQtPrompts::ChooseColor(TKXColor &Color)

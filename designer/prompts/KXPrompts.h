@@ -85,6 +85,13 @@ public:
                           QString &FileName) = 0;
     virtual bool SaveFile(const QString &Caption, const std::vector<TKXFileFilter> &Filters, int &FilterIndex,
                           QString &FileName) = 0;
+    // As SaveFile, but choosing an existing file asks nothing: the caller asks its own
+    // question. Prompts without a dialog of their own answer it as SaveFile.
+    virtual bool SaveFileNoConfirm(const QString &Caption, const std::vector<TKXFileFilter> &Filters,
+                                   int &FilterIndex, QString &FileName)
+    {
+        return SaveFile(Caption, Filters, FilterIndex, FileName);
+    }
     // A colour; Color is the initial one and the chosen one.
     virtual bool ChooseColor(TKXColor &Color) = 0;
     // One of Items; Index (0-based) is the initial one and the chosen one.
@@ -134,6 +141,8 @@ public:
                   QString &FileName) override;
     bool SaveFile(const QString &Caption, const std::vector<TKXFileFilter> &Filters, int &FilterIndex,
                   QString &FileName) override;
+    bool SaveFileNoConfirm(const QString &Caption, const std::vector<TKXFileFilter> &Filters, int &FilterIndex,
+                           QString &FileName) override;
     bool ChooseColor(TKXColor &Color) override;
     bool ChooseItem(const QString &Caption, const QString &Prompt, const QStringList &Items, int &Index) override;
     bool ChoosePrinter(QString &Name) override;
@@ -144,7 +153,7 @@ public:
 private:
     QWidget *Parent() const;
     bool FileDialog(bool Save, const QString &Caption, const std::vector<TKXFileFilter> &Filters, int &FilterIndex,
-                    QString &FileName);
+                    QString &FileName, bool ConfirmOverwrite = true);
 
     QWidget *FParent;
 };

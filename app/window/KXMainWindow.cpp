@@ -1,0 +1,550 @@
+#include "window/KXMainWindow.h"
+
+#include "component/KXLab.h"
+#include "core/KXError.h"
+#include "core/KXIniFile.h"
+#include "data/KXDataModule.h"
+#include "document/KXSetup.h"
+#include "editor/KXEditor.h"
+#include "inspector/KXInspectorComponent.h"
+#include "platform/KXPrinterPort.h"
+#include "prompts/KXCommandRunner.h"
+#include "prompts/KXPrompts.h"
+#include "settings/KXDataRoot.h"
+#include "settings/KXFileType.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
+
+namespace kx {
+
+namespace {
+
+const QString AppTitle = QStringLiteral("ZANTOR WIN");
+
+// A message with its first "%s" replaced by Value; every other character stays as typed
+// (a translated text may hold "%d" or a second "%s").
+QString FillMsg(const QString &Text, const QString &Value)
+{
+    QString out = Text;
+    const qsizetype at = out.indexOf(QLatin1String("%s"));
+    if (at >= 0)
+        out.replace(at, 2, Value);
+    return out;
+}
+
+QString WithSlash(const QString &Folder) { return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/'); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle
+
+TFMain::TFMain(TDM *DM, const TKXStartOptions &Start, QWidget *Parent)
+    : QMainWindow(Parent), FDM(DM), FLab(std::make_unique<designer::TKXLab>())
+{
+    setObjectName(QStringLiteral("FMain"));
+    BuildLayout();
+    BuildCommands();
+    BuildToolStrip();
+    FormCreate(Start);
+}
+
+TFMain::~TFMain()
+{
+    // Settings of a window destroyed without being closed (a test, the end of main) are
+    // written too; nobody can be asked anything any more.
+    if (!FSettingsWritten) {
+        try {
+            CollectWindowSettings();
+            if (FHasDataRoot)
+                SaveProgramIni(SettingsFile(), Opcions(), FWindow);
+        } catch (const std::exception &e) {
+            qWarning("%s", e.what());
+        }
+        FSettingsWritten = true;
+    }
+    // The editor goes before the label it shows; the inspector forgets it first.
+    FEditor->SetInspector(nullptr);
+    delete FEditor;
+    FEditor = nullptr;
+}
+
+void TFMain::BuildLayout()
+{
+    FLab->NewLabel();
+    FLab->SetMarkEmptyImage(false);
+    FLab->Measure()->SetLabelName(QStringLiteral("My Label"));
+    FLab->SetModified(false);
+
+    // The inspector panel on the left, the editor filling the rest; the splitter gives the
+    // growth of the window to the editor.
+    FSplitter = new QSplitter(Qt::Horizontal, this);
+    FSplitter->setObjectName(QStringLiteral("Splitter"));
+    FSplitter->setChildrenCollapsible(false);
+    FPanInspector = new QWidget(FSplitter);
+    FPanInspector->setObjectName(QStringLiteral("PanInspector"));
+    FPanInspector->setMinimumWidth(160);
+    auto *panLayout = new QVBoxLayout(FPanInspector);
+    panLayout->setContentsMargins(0, 0, 0, 0);
+    FInspector = new designer::TKXInspector(FPanInspector);
+    FInspector->setObjectName(QStringLiteral("KXInspector"));
+    panLayout->addWidget(FInspector);
+    FEditor = new designer::TKXEditor(FSplitter);
+    FEditor->setObjectName(QStringLiteral("KXEditor"));
+    FSplitter->addWidget(FPanInspector);
+    FSplitter->addWidget(FEditor);
+    FSplitter->setStretchFactor(0, 0);
+    FSplitter->setStretchFactor(1, 1);
+    setCentralWidget(FSplitter);
+
+    FInspector->SetInspectMode(TKXInspectMode::imClick);
+    // Captions of the program's own language when no language file is there.
+    FInspector->SetLanguage(TKXLanguage::kxSpanish);
+    FInspector->SetDropDownOnSelect(true);
+    FInspector->SetNamesColor(Qt::black);
+    FInspector->SetValuesColor(ToQColor(8404992));
+    FInspector->AddExcludePropety(QStringLiteral("ID"));
+    FInspector->AddExcludePropety(QStringLiteral("Margin"));
+    FInspector->AddExcludePropety(QStringLiteral("EleAlign"));
+
+    FEditor->SetZantor(FLab.get());
+    // Red: the library's light grey grid is all but invisible on a white label.
+    FEditor->GridSettings().SetColor(clRed);
+    FEditor->GridSettings().SetIncX(10);
+    FEditor->GridSettings().SetIncY(10);
+    FEditor->RulerSettings().SetSize(22);
+    FEditor->RulerSettings().SetStyle(TKXRulerStyle::rsStyle02);
+    FEditor->InsertImage().SetWidthMM(50);
+    FEditor->InsertImage().SetHeightMM(50);
+    // The window's button face, as the rest of the window.
+    const TColor face = FromQColor(palette().color(QPalette::Button));
+    FEditor->SetColor(face);
+    FInspector->SetColor(ToQColor(face));
+}
+
+void TFMain::BuildCommands()
+{
+    auto command = [this](const char *Name, const QString &Caption, std::function<void()> Run) {
+        auto *action = new QAction(Caption, this);
+        action->setObjectName(QString::fromLatin1(Name));
+        ConnectCommand(action, std::move(Run));
+        return action;
+    };
+    command("FileSave", QStringLiteral("Save"), [this] { FileSaveExecute(); })->setShortcut(QKeySequence::Save);
+    command("FileSaveAs", QStringLiteral("Save As"), [this] { FileSaveAsExecute(); });
+    command("ProgramSalir", QStringLiteral("Exit"), [this] { ProgramSalirExecute(); });
+    command("EditDelete", QStringLiteral("Delete"), [this] { EditDeleteExecute(); });
+    command("Preview", QStringLiteral("Preview"), [this] { FLab->Preview(); });
+    command("Print", QStringLiteral("Print"), [this] {
+        TOpcions &o = Opcions();
+        QString printer = o.PrinterName.isEmpty() ? FLab->Printer().PrinterName() : o.PrinterName;
+        if (!Prompts().ChoosePrinter(printer))
+            return;
+        o.PrinterName = printer;
+        o.PrinterIndex = int32_t(TKXPrinterPort::PrinterNames().indexOf(printer));
+        FLab->PrintOn(printer);
+    });
+    for (QAction *a : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+        addAction(a);
+
+    // The Delete key deletes elements only while the focus is in the editor: in an edit of
+    // the inspector (or anywhere else) it is the edit's own key.
+    auto *del = new QShortcut(QKeySequence(Qt::Key_Delete), FEditor);
+    del->setObjectName(QStringLiteral("EditDeleteKey"));
+    del->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(del, &QShortcut::activated, this, [this] { RunCommand([this] { EditDeleteExecute(); }); });
+
+    FRecentMenu = new QMenu(QStringLiteral("Recent files"), this);
+    FRecentMenu->setObjectName(QStringLiteral("RecentItems"));
+    FRecentMenu->setToolTipsVisible(true);
+}
+
+// The strip the ribbon replaces: the drawing tools on one row; the label's file, deletion,
+// zoom, preview and print on the next.
+void TFMain::BuildToolStrip()
+{
+    QToolBar *tools = addToolBar(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("ToolStrip"));
+    tools->setMovable(false);
+    auto *group = new QActionGroup(tools);
+    const std::vector<std::pair<QString, TKXDrawTool>> toolList = {
+        {QStringLiteral("Select"), TKXDrawTool::dwSelection}, {QStringLiteral("Text"), TKXDrawTool::dwText},
+        {QStringLiteral("Line"), TKXDrawTool::dwLine},        {QStringLiteral("Rectangle"), TKXDrawTool::dwRect},
+        {QStringLiteral("Circle"), TKXDrawTool::dwCircle},    {QStringLiteral("Barcode"), TKXDrawTool::dwBarCode},
+        {QStringLiteral("Symbol"), TKXDrawTool::dwSymbol},    {QStringLiteral("Image"), TKXDrawTool::dwImage},
+        {QStringLiteral("Paragraph"), TKXDrawTool::dwParagraph}, {QStringLiteral("Table"), TKXDrawTool::dwTable},
+        {QStringLiteral("QR Code"), TKXDrawTool::dwQRCode},   {QStringLiteral("Data Matrix"), TKXDrawTool::dwDataMatrix},
+        {QStringLiteral("PDF417"), TKXDrawTool::dwPdf417},
+    };
+    for (const auto &[name, tool] : toolList) {
+        QAction *a = tools->addAction(name);
+        a->setCheckable(true);
+        a->setChecked(tool == FEditor->DrawTool());
+        group->addAction(a);
+        const TKXDrawTool t = tool;
+        connect(a, &QAction::triggered, FEditor, [this, t] { FEditor->SetDrawTool(t); });
+    }
+    // An insertion ends on the selection tool: its button follows.
+    FEditor->OnChangeDrawTool = [group](TObject *, TKXDrawTool, TKXDrawTool New) {
+        if (New == TKXDrawTool::dwSelection && !group->actions().isEmpty())
+            group->actions().constFirst()->setChecked(true);
+    };
+
+    addToolBarBreak();
+    QToolBar *file = addToolBar(QStringLiteral("Label"));
+    file->setObjectName(QStringLiteral("LabelStrip"));
+    file->setMovable(false);
+    file->addAction(Action(QStringLiteral("FileSave")));
+    file->addAction(Action(QStringLiteral("FileSaveAs")));
+    auto *recent = new QToolButton(file);
+    recent->setObjectName(QStringLiteral("RecentButton"));
+    recent->setText(FRecentMenu->title());
+    recent->setMenu(FRecentMenu);
+    recent->setPopupMode(QToolButton::InstantPopup);
+    file->addWidget(recent);
+    file->addSeparator();
+    file->addAction(Action(QStringLiteral("EditDelete")));
+    file->addSeparator();
+    connect(file->addAction(QStringLiteral("Zoom in")), &QAction::triggered, FEditor, [this] { FEditor->ZoomIn(); });
+    connect(file->addAction(QStringLiteral("Zoom out")), &QAction::triggered, FEditor, [this] { FEditor->ZoomOut(); });
+    connect(file->addAction(QStringLiteral("100 %")), &QAction::triggered, FEditor,
+            [this] { FEditor->SetZoom(TKXZoom::zm100); });
+    connect(file->addAction(QStringLiteral("Fit width")), &QAction::triggered, FEditor,
+            [this] { FEditor->SetZoom(TKXZoom::zmWidth); });
+    connect(file->addAction(QStringLiteral("Fit all")), &QAction::triggered, FEditor,
+            [this] { FEditor->SetZoom(TKXZoom::zmFitAll); });
+    connect(file->addAction(QStringLiteral("Grid")), &QAction::triggered, FEditor,
+            [this] { FEditor->GridSettings().SetShow(!FEditor->GridSettings().Show()); });
+    file->addSeparator();
+    file->addAction(Action(QStringLiteral("Preview")));
+    file->addAction(Action(QStringLiteral("Print")));
+    file->addSeparator();
+    file->addAction(Action(QStringLiteral("ProgramSalir")));
+}
+
+void TFMain::FormCreate(const TKXStartOptions &Start)
+{
+    TOpcions &o = Opcions();
+    o = TOpcions();
+    SetFolders(Start.ProgramFolder);
+
+    FLab->SetImagesDir(o.PathImages);
+    if (FDM)
+        FLab->SetDataMod(FDM);
+    FWindow.MRU = QStringList();
+    while (FWindow.MRU.size() < MRUCount)
+        FWindow.MRU << QString();
+
+    LoadOptions();
+    UseLanguageFile();
+    FEditor->SetInspector(FInspector);
+
+    // Without the database the program goes on without data (the data module says why).
+    if (FDM)
+        RunCommand([this] { FDM->OpenData(*FLab); });
+    if (FHasDataRoot)
+        FLab->SetLabelDefs(o.PathData + QStringLiteral("labels.dls"));
+
+    SetCaptionUntitled();
+    OpenCommandLineLabel(Start.Arguments);
+    FLab->SetModified(false);
+}
+
+void TFMain::SetFolders(const QString &ProgramFolder)
+{
+    TOpcions &o = Opcions();
+    o.PathProgram = WithSlash(QDir::cleanPath(ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                      : QDir(ProgramFolder).absolutePath()));
+    o.PathLanguages = o.PathProgram + QStringLiteral("Languages/");
+    // Every data folder lies below the absolute data root; without one (no home folder, a
+    // folder that cannot be made) the program runs without settings and data.
+    try {
+        const QString root = EnsureDataFolders();
+        o.PathImages = WithSlash(root + QLatin1Char('/') + DataImages);
+        o.PathLabels = WithSlash(root + QLatin1Char('/') + DataLabels);
+        o.PathTemplates = WithSlash(root + QLatin1Char('/') + DataTemplates);
+        o.PathData = WithSlash(root + QLatin1Char('/') + DataData);
+        o.PathBackupData = root + QLatin1Char('/') + DataBackup;
+        o.UserBackupData = o.PathBackupData;
+        FHasDataRoot = true;
+    } catch (const EKxError &e) {
+        FHasDataRoot = false;
+        Prompts().ShowError(QString::fromStdString(e.what()));
+    }
+}
+
+QString TFMain::SettingsFile() const
+{
+    return FHasDataRoot ? Opcions().PathData + Opcions().OpcionesFile : QString();
+}
+
+void TFMain::LoadOptions()
+{
+    TKXSettingsLimits limits;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        limits.Screen = screen->availableGeometry().size();
+    limits.Printers = TKXPrinterPort::PrinterNames();
+
+    TKXIniFile ini;
+    if (FHasDataRoot) {
+        try {
+            ini.Load(QFile::encodeName(SettingsFile()).toStdString());
+        } catch (const EKxError &e) {
+            // Defaults for this run; the file is left alone at the end too (see FormDestroy).
+            Prompts().ShowError(QString::fromStdString(e.what()));
+            FHasDataRoot = false;
+        }
+    }
+    ReadProgramIni(ini, limits, Opcions(), FWindow);
+
+    RefreshRecentItems();
+    FEditor->RulerSettings().SetShowSize(FWindow.ShowObjectSize);
+    FEditor->RulerSettings().SetSizeColor(FWindow.ShowObjectColor);
+
+    // The file type once per installation: "regext" is recorded only when both files of the
+    // registration were written; otherwise the next start tries again.
+    if (FHasDataRoot && !FWindow.RegExt) {
+        try {
+            RegisterLabelFileType(QCoreApplication::applicationFilePath());
+            ini.WriteBool("options", "regext", true);
+            ini.UpdateFile();
+            FWindow.RegExt = true;
+        } catch (const EKxError &e) {
+            qWarning("The label file type is not registered: %s", e.what());
+        }
+    }
+
+    FSplitter->setSizes({FWindow.InspectWidth, std::max(FWindow.FormWidth - FWindow.InspectWidth, 200)});
+    resize(FWindow.FormWidth, FWindow.FormHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+// The language file of the settings gives the label's dialogs and the inspector their
+// texts; without it they keep their own.
+void TFMain::UseLanguageFile()
+{
+    const QString file = Opcions().PathLanguages + Opcions().LanguageFile;
+    const QString use = QFileInfo(file).isFile() ? file : QString();
+    FLab->SetIniTranslate(use);
+    FInspector->SetIniTranslate(use);
+}
+
+void TFMain::OpenCommandLineLabel(const QStringList &Arguments)
+{
+    if (Arguments.isEmpty())
+        return;
+    const QFileInfo info(Arguments.constFirst());
+    if (!info.isFile())
+        return;
+    // Stored absolute: the recent list must still find it from another folder.
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    try {
+        FLab->LoadLabel(path, false);
+        SetCaptionFileName(path);
+        AddToMRU(path);
+        RefreshRecentItems();
+    } catch (const std::exception &e) {
+        // The start goes on with an untitled label, never over the damaged file's name.
+        Prompts().ShowError(FillMsg(MsgBadLabel, path) + QLatin1Char('\n') + QString::fromStdString(e.what()));
+        FLab->SetModified(false);
+        SetCaptionUntitled();
+    }
+}
+
+void TFMain::showEvent(QShowEvent *Event)
+{
+    QMainWindow::showEvent(Event);
+    if (FShown)
+        return;
+    FShown = true;
+    // The split needs the inspector's real width, which it has only now.
+    FInspector->SetSplitPos(FWindow.InspectSplit);
+}
+
+void TFMain::CollectWindowSettings()
+{
+    FWindow.ShowObjectSize = FEditor->RulerSettings().ShowSize();
+    FWindow.ShowObjectColor = FEditor->RulerSettings().SizeColor();
+    if (!FShown)
+        return; // sizes as read: nothing has laid them out
+    const QSize size = isMaximized() || isFullScreen() ? normalGeometry().size() : this->size();
+    FWindow.FormWidth = size.width();
+    FWindow.FormHeight = size.height();
+    FWindow.InspectWidth = FPanInspector->width();
+    FWindow.InspectSplit = FInspector->SplitPos();
+}
+
+void TFMain::FormDestroy()
+{
+    if (FSettingsWritten)
+        return;
+    FSettingsWritten = true;
+    CollectWindowSettings();
+    if (!FHasDataRoot)
+        return;
+    RunCommand([this] { SaveProgramIni(SettingsFile(), Opcions(), FWindow); });
+}
+
+bool TFMain::FormCloseQuery()
+{
+    // RunCommand: the person's Cancel ends silently, a failing save is shown; either way the
+    // window stays open.
+    return RunCommand([this] { AskSaveChanges(); });
+}
+
+void TFMain::closeEvent(QCloseEvent *Event)
+{
+    if (!FormCloseQuery()) {
+        Event->ignore();
+        return;
+    }
+    FormDestroy();
+    Event->accept();
+}
+
+QAction *TFMain::Action(const QString &Name) const
+{
+    return findChild<QAction *>(Name, Qt::FindDirectChildrenOnly);
+}
+
+// ---------------------------------------------------------------------------------------
+// Recent files
+
+void TFMain::AddToMRU(const QString &FileName)
+{
+    const QString path = CleanRecentPath(QFileInfo(FileName).absoluteFilePath());
+    if (path.isEmpty())
+        return;
+    // Equal paths compare exactly: on Linux "a.eti" and "A.eti" are two files.
+    FWindow.MRU.removeAll(path);
+    FWindow.MRU.removeAll(QString());
+    FWindow.MRU.prepend(path);
+    while (FWindow.MRU.size() > MRUCount)
+        FWindow.MRU.removeLast();
+    while (FWindow.MRU.size() < MRUCount)
+        FWindow.MRU.append(QString());
+}
+
+void TFMain::RefreshRecentItems()
+{
+    FRecentMenu->clear();
+    QStringList shown;
+    for (const QString &path : FWindow.MRU) {
+        if (path.isEmpty())
+            continue;
+        const QString name = QFileInfo(path).fileName();
+        // Of two files with one name the newer one is listed.
+        if (shown.contains(name))
+            continue;
+        shown << name;
+        QAction *item = FRecentMenu->addAction(name);
+        item->setToolTip(path);
+        item->setStatusTip(path);
+        item->setData(path);
+    }
+    FRecentMenu->setEnabled(!shown.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------
+// The current label file
+
+void TFMain::SetCaptionFileName(const QString &Path)
+{
+    FFileName = Path;
+    FUntitled = false;
+    setWindowTitle(QStringLiteral("%1 - %2").arg(AppTitle, QFileInfo(Path).fileName()));
+}
+
+void TFMain::SetCaptionUntitled()
+{
+    FFileName.clear();
+    FUntitled = true;
+    setWindowTitle(QStringLiteral("%1 - %2").arg(AppTitle, FUntitledText));
+}
+
+void TFMain::SetUntitledText(const QString &Value)
+{
+    FUntitledText = Value;
+    if (FUntitled)
+        SetCaptionUntitled();
+}
+
+void TFMain::AskSaveChanges()
+{
+    if (!FLab->Modified())
+        return;
+    const QString name = FUntitled ? FUntitledText : FFileName;
+    switch (Prompts().Message(FillMsg(MsgSaveChanges, name), AppTitle, mbYesNoCancel, TKXMsgIcon::Question)) {
+    case idYes:
+        // A Save As given up after Yes stops the command: the label would be lost otherwise.
+        if (!FileSaveExecute())
+            throw EKxAbort();
+        break;
+    case idNo:
+        break;
+    default:
+        throw EKxAbort();
+    }
+}
+
+bool TFMain::FileSaveExecute()
+{
+    if (FUntitled)
+        return FileSaveAsExecute();
+    FLab->SaveLabel(FFileName);
+    return true;
+}
+
+bool TFMain::FileSaveAsExecute()
+{
+    int filter = 1;
+    QString path = FUntitled ? Opcions().PathLabels : FFileName;
+    if (!Prompts().SaveFileNoConfirm(QStringLiteral("Save As"), {{QStringLiteral("Label file"), QStringLiteral("*.eti")}},
+                                     filter, path) ||
+        path.isEmpty())
+        return false;
+    path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo::exists(path) &&
+        Prompts().Message(FillMsg(MsgOverwrite, path), AppTitle, mbYesNoCancel, TKXMsgIcon::Question) != idYes)
+        return false;
+    FLab->SaveLabel(path);
+    SetCaptionFileName(path);
+    AddToMRU(path);
+    RefreshRecentItems();
+    return true;
+}
+
+void TFMain::ProgramSalirExecute() { close(); }
+
+// ---------------------------------------------------------------------------------------
+// Editing
+
+void TFMain::EditDeleteExecute()
+{
+    if (FEditor->GetSelectedCount() == 0)
+        return;
+    if (Prompts().Message(MsgDeleteSelection, AppTitle, mbYesNo, TKXMsgIcon::Question) == idYes)
+        FEditor->DeleteSelection();
+}
+
+} // namespace kx

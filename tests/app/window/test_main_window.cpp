@@ -1,0 +1,423 @@
+// The main window on the offscreen platform: its start in XDG folders of a temporary folder,
+// the settings written at the close, the save question at the close under each answer, the
+// Delete key by where the focus is, the recent files and the label named on the command line.
+#include "EditorFixture.h"
+#include "ScriptedPrompts.h"
+#include "component/KXLab.h"
+#include "core/KXIniFile.h"
+#include "data/KXDataModule.h"
+#include "editor/KXEditor.h"
+#include "elements/KXShapes.h"
+#include "inspector/KXInspectorComponent.h"
+#include "settings/KXFileType.h"
+#include "window/KXMainWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include <unistd.h>
+
+using namespace kx;
+
+namespace {
+
+QByteArray ReadAll(const QString &File)
+{
+    QFile f(File);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &File, const QByteArray &Bytes)
+{
+    QDir().mkpath(QFileInfo(File).absolutePath());
+    QFile f(File);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Bytes);
+}
+
+struct MainWindowTest : ::testing::Test {
+    void SetUp() override
+    {
+        zt::RequireWidgetApp();
+        ASSERT_TRUE(tmp.isValid());
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
+            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
+        home = tmp.filePath(QStringLiteral("home"));
+        dataHome = tmp.filePath(QStringLiteral("xdg-data"));
+        cwd = tmp.filePath(QStringLiteral("cwd"));
+        program = tmp.filePath(QStringLiteral("program"));
+        labels = tmp.filePath(QStringLiteral("labels"));
+        for (const QString &d : {home, cwd, program + QStringLiteral("/Languages"), labels})
+            QDir().mkpath(d);
+        setenv("HOME", qPrintable(home), 1);
+        setenv("XDG_DATA_HOME", qPrintable(dataHome), 1);
+        setenv("XDG_CONFIG_HOME", qPrintable(tmp.filePath(QStringLiteral("xdg-config"))), 1);
+        unsetenv("ZANTOR_DATA");
+        oldCwd = QDir::currentPath();
+        ASSERT_EQ(::chdir(qPrintable(cwd)), 0);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        dm.reset();
+        EXPECT_TRUE(QDir(cwd).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "in the current folder";
+        EXPECT_EQ(::chdir(qPrintable(oldCwd)), 0);
+        for (const auto &[name, value] : saved)
+            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
+
+    QString Root() const { return dataHome + QStringLiteral("/zantor"); }
+    QString Ini() const { return Root() + QStringLiteral("/Data/program.ini"); }
+
+    TFMain &Start(const QStringList &Arguments = {})
+    {
+        window.reset();
+        dm.reset();
+        dm = std::make_unique<TDM>();
+        window = std::make_unique<TFMain>(dm.get(), TKXStartOptions{Arguments, program});
+        return *window;
+    }
+    void Show()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    TKXIniFile Settings() const
+    {
+        TKXIniFile ini;
+        ini.Load(QFile::encodeName(Ini()).toStdString());
+        return ini;
+    }
+    // A label file with one rectangle, written by a label of its own.
+    QString MakeLabel(const QString &Name)
+    {
+        designer::TKXLab lab;
+        lab.NewLabel();
+        auto *r = lab.NewElement<TKXRect>();
+        r->SetP1(500, 500);
+        r->SetP2(2500, 1500);
+        const QString path = labels + QLatin1Char('/') + Name;
+        lab.SaveLabel(path);
+        return path;
+    }
+    TKXRect *AddRect()
+    {
+        auto *r = window->KXLab().NewElement<TKXRect>();
+        r->SetP1(500, 500);
+        r->SetP2(2500, 1500);
+        window->KXLab().SetModified(true);
+        return r;
+    }
+
+    QTemporaryDir tmp;
+    QString home, dataHome, cwd, oldCwd, program, labels;
+    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    zt::TKXScriptedPrompts prompts;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TFMain> window;
+};
+
+TEST_F(MainWindowTest, FirstStartMakesItsFoldersUnderTheDataFolderAndWritesEveryKeyAtTheClose)
+{
+    WriteAll(program + QStringLiteral("/Languages/zantor-en.ini"), "[inspector]\nKXIColor=Colour\n");
+    TFMain &w = Start();
+    const TOpcions &o = w.Options();
+    EXPECT_EQ(o.PathData, Root() + QStringLiteral("/Data/"));
+    EXPECT_EQ(o.PathLabels, Root() + QStringLiteral("/Labels/"));
+    EXPECT_EQ(o.PathImages, Root() + QStringLiteral("/Images/"));
+    EXPECT_EQ(o.PathTemplates, Root() + QStringLiteral("/Templates/"));
+    EXPECT_EQ(o.UserBackupData, Root() + QStringLiteral("/Data/Backup"));
+    EXPECT_EQ(o.PathLanguages, QDir(program).absolutePath() + QStringLiteral("/Languages/"));
+    for (const char *d : {"Images", "Labels", "Templates", "Data/Backup"})
+        EXPECT_TRUE(QFileInfo(Root() + QLatin1Char('/') + QLatin1String(d)).isDir()) << d;
+    EXPECT_TRUE(dm->Connected());
+    EXPECT_TRUE(QFileInfo::exists(Root() + QStringLiteral("/Data/zantor_data.db")));
+    EXPECT_EQ(w.KXLab().ImagesDir(), o.PathImages);
+    EXPECT_EQ(w.KXLab().LabelDefs(), o.PathData + QStringLiteral("labels.dls"));
+    EXPECT_EQ(w.KXLab().IniTranslate(), o.PathLanguages + QStringLiteral("zantor-en.ini"));
+    EXPECT_EQ(w.KXInspector().IniTranslate(), w.KXLab().IniTranslate());
+    EXPECT_EQ(w.KXLab().Measure()->LabelName(), QStringLiteral("My Label"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ZANTOR WIN - Untitled.eti"));
+    EXPECT_TRUE(w.Untitled());
+    EXPECT_FALSE(w.KXLab().Modified());
+
+    // The file type registered at once and recorded; every other key waits for the close.
+    EXPECT_TRUE(QFileInfo::exists(MimePackageFile()));
+    EXPECT_TRUE(ReadAll(DesktopEntryFile()).contains("MimeType=application/x-zantor-label;"));
+    EXPECT_EQ(Settings().ReadSection("options"), (std::vector<std::string>{"regext"}));
+    EXPECT_TRUE(Settings().ReadBool("options", "regext", false));
+
+    Show();
+    EXPECT_TRUE(w.close());
+    const TKXIniFile ini = Settings();
+    for (const char *key : {"printindex", "printname", "fontindex", "fontheight", "fontbold", "fontitalic",
+                            "fontunderline", "fontcolor", "simcurrency", "decimcurrency", "decimfloat", "inspectwidth",
+                            "inspectsplit", "language", "UserBackupData", "showobjectsize", "showinfo",
+                            "showobjectcolor", "FormHeight", "FormWidth", "regext"})
+        EXPECT_TRUE(ini.ValueExists("options", key)) << key;
+    EXPECT_EQ(ini.ReadSection("MRU").size(), 20u);
+    EXPECT_EQ(ini.ReadString("options", "simcurrency", ""), "\u20AC");
+    EXPECT_EQ(ini.ReadInteger("options", "fontbold", -1), 0);
+    prompts.ExpectMessages(0);
+}
+
+TEST_F(MainWindowTest, RegextIsWrittenOnlyOnceTheFileTypeIsRegistered)
+{
+    // The data root elsewhere, and a data folder for the desktop's files that is a file.
+    const QString root = tmp.filePath(QStringLiteral("root"));
+    setenv("ZANTOR_DATA", qPrintable(root), 1);
+    WriteAll(dataHome, "not a folder");
+    Start();
+    const QString ini = root + QStringLiteral("/Data/program.ini");
+    auto regext = [&] {
+        TKXIniFile file;
+        file.Load(QFile::encodeName(ini).toStdString());
+        return file.ValueExists("options", "regext");
+    };
+    EXPECT_FALSE(regext());
+    window.reset();
+    EXPECT_FALSE(regext()) << "not at the end either";
+
+    QFile::remove(dataHome);
+    Start();
+    EXPECT_TRUE(regext());
+    EXPECT_TRUE(QFileInfo::exists(DesktopEntryFile()));
+}
+
+TEST_F(MainWindowTest, StoredSizesComeBackHeldToTheScreenAndTheSplitDoesNotShrink)
+{
+    WriteAll(Ini(), "[options]\nregext=1\nFormWidth=700\nFormHeight=500\ninspectwidth=250\ninspectsplit=120\n"
+                    "language=../zantor-en.ini\n");
+    TFMain &w = Start();
+    EXPECT_EQ(w.size(), QSize(700, 500));
+    EXPECT_EQ(w.Options().LanguageFile, QStringLiteral("zantor-en.ini"));
+    Show();
+    EXPECT_EQ(w.PanInspector()->width(), 250);
+    EXPECT_EQ(w.KXInspector().SplitPos(), 120);
+    EXPECT_TRUE(w.close());
+    TKXIniFile ini = Settings();
+    EXPECT_EQ(ini.ReadInteger("options", "FormWidth", 0), 700);
+    EXPECT_EQ(ini.ReadInteger("options", "FormHeight", 0), 500);
+    EXPECT_EQ(ini.ReadInteger("options", "inspectwidth", 0), 250);
+    EXPECT_EQ(ini.ReadInteger("options", "inspectsplit", 0), 120);
+
+    // Larger than the screen: the screen's size.
+    WriteAll(Ini(), "[options]\nregext=1\nFormWidth=30000\nFormHeight=20000\n");
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(Start().size(), screen);
+}
+
+// A modified label at the close, under each answer. Only a save that happened or a No lets
+// the window close; nothing is written while it stays.
+TEST_F(MainWindowTest, CloseWithAModifiedLabelUnderEachAnswer)
+{
+    const QString existing = MakeLabel(QStringLiteral("existing.eti"));
+    const QByteArray existingBytes = ReadAll(existing);
+    const QString fresh = labels + QStringLiteral("/fresh.eti");
+    struct Case {
+        const char *Name;
+        std::function<void(zt::TKXScriptedPrompts &)> Script;
+        bool Closes;
+        QString Saved;  // the file the label was saved to
+        int Errors;
+    } cases[] = {
+        {"Cancel", [](auto &p) { p.AnswerMessage(idCancel); }, false, {}, 0},
+        {"No", [](auto &p) { p.AnswerMessage(idNo); }, true, {}, 0},
+        {"Yes, Save As cancelled", [](auto &p) { p.AnswerMessage(idYes); p.AnswerSave(std::nullopt); }, false, {}, 0},
+        {"Yes, Save As", [&](auto &p) { p.AnswerMessage(idYes); p.AnswerSave(fresh); }, true, fresh, 0},
+        {"Yes, Save As onto a file, not replaced",
+         [&](auto &p) { p.AnswerMessage(idYes); p.AnswerSave(existing); p.AnswerMessage(idNo); }, false, {}, 0},
+        {"Yes, the save fails",
+         [&](auto &p) { p.AnswerMessage(idYes); p.AnswerSave(tmp.filePath(QStringLiteral("no/such/folder/x.eti"))); },
+         false, {}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        window.reset(); // the previous case's window writes its settings as it goes
+        QFile::remove(fresh);
+        QFile::remove(Ini());
+        TFMain &w = Start();
+        Show();
+        AddRect();
+        prompts.ClearCalls();
+        c.Script(prompts);
+        EXPECT_EQ(w.close(), c.Closes);
+        EXPECT_EQ(prompts.Pending(), 0);
+        EXPECT_EQ(prompts.Errors().size(), c.Errors);
+        ASSERT_GE(prompts.Calls().size(), 1u);
+        EXPECT_EQ(prompts.Calls().front().Text, QStringLiteral("Save changes to Untitled.eti ?"));
+        EXPECT_EQ(w.isVisible(), !c.Closes);
+        EXPECT_EQ(w.KXLab().Modified(), c.Saved.isEmpty());
+        EXPECT_EQ(ReadAll(existing), existingBytes);
+        EXPECT_EQ(QFileInfo::exists(fresh), !c.Saved.isEmpty());
+        // program.ini: written by the close only (regext alone before it).
+        EXPECT_EQ(Settings().ValueExists("options", "FormWidth"), c.Closes);
+        if (!c.Saved.isEmpty()) {
+            EXPECT_EQ(w.FileName(), c.Saved);
+            EXPECT_EQ(Settings().ReadString("MRU", "0", ""), c.Saved.toStdString());
+        }
+    }
+    // The overwrite question names the full path.
+    const QString overwrite = QStringLiteral("Overwrite %1 ?").arg(existing);
+    bool asked = false;
+    TFMain &w = Start();
+    AddRect();
+    prompts.ClearCalls();
+    prompts.AnswerSave(existing);
+    prompts.AnswerMessage(idCancel);
+    EXPECT_FALSE(w.FileSaveAsExecute());
+    for (const zt::TPromptCall &call : prompts.Calls())
+        asked = asked || call.Text == overwrite;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(ReadAll(existing), existingBytes);
+    w.KXLab().SetModified(false);
+}
+
+TEST_F(MainWindowTest, SaveOnANamedLabelWritesWithoutAQuestionAndTheCaptionFollowsTheFile)
+{
+    TFMain &w = Start();
+    AddRect();
+    const QString path = labels + QStringLiteral("/named.eti");
+    prompts.AnswerSave(path);
+    EXPECT_TRUE(w.FileSaveExecute()); // untitled: Save As
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ZANTOR WIN - named.eti"));
+    EXPECT_FALSE(w.Untitled());
+    AddRect();
+    prompts.ClearCalls();
+    EXPECT_TRUE(w.FileSaveExecute());
+    EXPECT_TRUE(prompts.Calls().empty());
+    EXPECT_FALSE(w.KXLab().Modified());
+    // A label whose file is named like the untitled text is still saved to its own file.
+    w.SetUntitledText(QStringLiteral("named.eti"));
+    AddRect();
+    EXPECT_TRUE(w.FileSaveExecute());
+    EXPECT_TRUE(prompts.Calls().empty());
+    EXPECT_EQ(w.FileName(), path);
+}
+
+TEST_F(MainWindowTest, DeleteKeyDeletesElementsOnlyWithTheFocusInTheEditor)
+{
+    TFMain &w = Start();
+    Show();
+    TKXRect *r = AddRect();
+    w.KXEditor().SetSelect(r);
+    ASSERT_EQ(w.KXEditor().GetSelectedCount(), 1);
+
+    // Typing in an edit of the inspector: Delete is the edit's key.
+    auto *edit = new QLineEdit(QStringLiteral("abc"), w.KXInspector().viewport());
+    edit->show();
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QStringLiteral("bc"));
+    EXPECT_EQ(w.KXLab().ElementCount(), 1);
+    EXPECT_TRUE(prompts.Calls().empty());
+
+    // The inspector's grid itself holds the focus: nothing either.
+    w.KXInspector().setFocus();
+    ASSERT_TRUE(w.KXInspector().hasFocus());
+    QTest::keyClick(&w.KXInspector(), Qt::Key_Delete);
+    EXPECT_EQ(w.KXLab().ElementCount(), 1);
+    EXPECT_TRUE(prompts.Calls().empty());
+
+    // In the editor: the question, and No keeps them.
+    w.KXEditor().setFocus();
+    ASSERT_TRUE(w.KXEditor().hasFocus());
+    prompts.AnswerMessage(idNo);
+    QTest::keyClick(&w.KXEditor(), Qt::Key_Delete);
+    EXPECT_EQ(w.KXLab().ElementCount(), 1);
+    prompts.AnswerMessage(idYes);
+    QTest::keyClick(&w.KXEditor(), Qt::Key_Delete);
+    EXPECT_EQ(w.KXLab().ElementCount(), 0);
+    ASSERT_EQ(prompts.Count(zt::TPromptKind::Message), 2);
+    EXPECT_EQ(prompts.Calls().back().Text, QStringLiteral("DELETE SELECTED ELEMENTS?"));
+    // Nothing selected: no question.
+    QTest::keyClick(&w.KXEditor(), Qt::Key_Delete);
+    EXPECT_EQ(prompts.Count(zt::TPromptKind::Message), 2);
+    w.KXLab().SetModified(false);
+}
+
+TEST_F(MainWindowTest, RecentFilesNewestFirstEachNameOnceWithThePathAsTip)
+{
+    TFMain &w = Start();
+    auto captions = [&] {
+        QStringList out;
+        for (QAction *a : w.RecentMenu()->actions())
+            out << a->text();
+        return out;
+    };
+    // The same file twice stays one entry, at the top.
+    w.AddToMRU(QStringLiteral("/l/a.eti"));
+    w.AddToMRU(QStringLiteral("/l/b.eti"));
+    w.AddToMRU(QStringLiteral("/l/sub/../a.eti"));
+    w.RefreshRecentItems();
+    EXPECT_EQ(w.MRUList().mid(0, 3), (QStringList{"/l/a.eti", "/l/b.eti", ""}));
+    EXPECT_EQ(captions(), (QStringList{"a.eti", "b.eti"}));
+    EXPECT_EQ(w.RecentMenu()->actions().constFirst()->toolTip(), QStringLiteral("/l/a.eti"));
+    EXPECT_EQ(w.RecentMenu()->actions().constFirst()->data().toString(), QStringLiteral("/l/a.eti"));
+
+    // Two files named alike in two folders: the newer one is listed; letter case makes two files.
+    w.AddToMRU(QStringLiteral("/m/b.eti"));
+    w.AddToMRU(QStringLiteral("/l/A.eti"));
+    w.RefreshRecentItems();
+    EXPECT_EQ(captions(), (QStringList{"A.eti", "b.eti", "a.eti"}));
+    EXPECT_EQ(w.RecentMenu()->actions().at(1)->toolTip(), QStringLiteral("/m/b.eti"));
+
+    // 21 files: the 20 newest stay.
+    for (int i = 1; i <= 21; ++i)
+        w.AddToMRU(QStringLiteral("/n/%1.eti").arg(i));
+    w.RefreshRecentItems();
+    EXPECT_EQ(w.MRUList().size(), 20);
+    EXPECT_EQ(w.MRUList().constFirst(), QStringLiteral("/n/21.eti"));
+    EXPECT_EQ(w.MRUList().constLast(), QStringLiteral("/n/2.eti"));
+    EXPECT_EQ(w.RecentMenu()->actions().size(), 20);
+
+    // They come back at the next start.
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(Start().MRUList().constFirst(), QStringLiteral("/n/21.eti"));
+    EXPECT_EQ(window->RecentMenu()->actions().size(), 20);
+}
+
+TEST_F(MainWindowTest, CommandLineLabelIsStoredAbsoluteAndADamagedOneStartsUntitled)
+{
+    const QString good = MakeLabel(QStringLiteral("cmd.eti"));
+    TFMain &w = Start({QStringLiteral("../labels/cmd.eti")});
+    EXPECT_EQ(w.FileName(), good);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ZANTOR WIN - cmd.eti"));
+    EXPECT_EQ(w.MRUList().constFirst(), good);
+    EXPECT_EQ(w.KXLab().ElementCount(), 1);
+    EXPECT_FALSE(w.KXLab().Modified());
+    prompts.ExpectMessages(0);
+
+    // Not a file: ignored without a word.
+    EXPECT_TRUE(Start({QStringLiteral("../labels/none.eti")}).Untitled());
+    prompts.ExpectMessages(0);
+
+    const QString bad = labels + QStringLiteral("/bad.eti");
+    WriteAll(bad, QByteArray("\xD0\x07\x00\x00 this is no label", 22));
+    TFMain &b = Start({bad});
+    ASSERT_EQ(prompts.Errors().size(), 1);
+    EXPECT_TRUE(prompts.Errors().constFirst().contains(bad));
+    EXPECT_TRUE(b.Untitled());
+    EXPECT_EQ(b.windowTitle(), QStringLiteral("ZANTOR WIN - Untitled.eti"));
+    EXPECT_FALSE(b.KXLab().Modified());
+    EXPECT_EQ(b.MRUList().constFirst(), good) << "a damaged file is no recent file";
+}
+
+} // namespace
