@@ -533,7 +533,17 @@ QString LanguageFilePath()
     const TOpcions &o = Opcions();
     if (!IsBareFileName(o.LanguageFile) || o.PathLanguages.isEmpty())
         return QString();
-    const QString path = QDir(o.PathLanguages).filePath(o.LanguageFile);
+    QString path = QDir(o.PathLanguages).filePath(o.LanguageFile);
+    if (!QFileInfo::exists(path)) {
+        // The settings may spell the name in another letter case (they came from a system
+        // whose file names ignore it): the file of the folder with that name is meant.
+        const QStringList names = QDir(o.PathLanguages).entryList(QDir::Files);
+        for (const QString &name : names)
+            if (name.compare(o.LanguageFile, Qt::CaseInsensitive) == 0) {
+                path = QDir(o.PathLanguages).filePath(name);
+                break;
+            }
+    }
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > MaxLanguageFileSize)
         return QString();

@@ -100,8 +100,9 @@ struct TKXLanguageTargets {
     designer::TKXCustomInspector *Inspector = nullptr; // reads its captions from the file
 };
 
-// The file in use when it may be read: Opcions().PathLanguages + Opcions().LanguageFile,
-// or empty when the name is not bare, the file does not exist or is too large.
+// The file in use when it may be read: Opcions().PathLanguages + Opcions().LanguageFile
+// (when no file has that name, the one whose name differs only in letter case), or empty
+// when the name is not bare, the file does not exist or is too large.
 QString LanguageFilePath();
 
 // Reads the language in use (LanguageFilePath; none reads as an empty file) and applies it

@@ -12,6 +12,8 @@
 #include "prompts/KXPrompts.h"
 #include "settings/KXDataRoot.h"
 #include "settings/KXFileType.h"
+#include "settings/KXLanguage.h"
+#include "settings/KXMessages.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -36,17 +38,6 @@ namespace kx {
 namespace {
 
 const QString AppTitle = QStringLiteral("ZANTOR WIN");
-
-// A message with its first "%s" replaced by Value; every other character stays as typed
-// (a translated text may hold "%d" or a second "%s").
-QString FillMsg(const QString &Text, const QString &Value)
-{
-    QString out = Text;
-    const qsizetype at = out.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        out.replace(at, 2, Value);
-    return out;
-}
 
 QString WithSlash(const QString &Folder) { return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/'); }
 
@@ -173,6 +164,13 @@ void TFMain::BuildCommands()
     FRecentMenu = new QMenu(QStringLiteral("Recent files"), this);
     FRecentMenu->setObjectName(QStringLiteral("RecentItems"));
     FRecentMenu->setToolTipsVisible(true);
+
+    FLanguageMenu = new QMenu(QStringLiteral("Language"), this);
+    FLanguageMenu->setObjectName(QStringLiteral("Language"));
+    FLanguageMenu->setToolTipsVisible(true);
+    FLanguages = std::make_unique<TKXLanguageMenu>(FLanguageMenu);
+    FLanguages->OnLanguageName = [this](const QString &Name) { FLanguageName = Name; };
+    FLanguages->OnApplyLanguage = [this] { ApplyLanguage(); };
 }
 
 // The strip the ribbon replaces: the drawing tools on one row; the label's file, deletion,
@@ -235,6 +233,12 @@ void TFMain::BuildToolStrip()
     file->addAction(Action(QStringLiteral("Preview")));
     file->addAction(Action(QStringLiteral("Print")));
     file->addSeparator();
+    auto *language = new QToolButton(file);
+    language->setObjectName(QStringLiteral("LanguageButton"));
+    language->setMenu(FLanguageMenu);
+    language->setDefaultAction(FLanguageMenu->menuAction());
+    language->setPopupMode(QToolButton::InstantPopup);
+    file->addWidget(language);
     file->addAction(Action(QStringLiteral("ProgramSalir")));
 }
 
@@ -252,7 +256,8 @@ void TFMain::FormCreate(const TKXStartOptions &Start)
         FWindow.MRU << QString();
 
     LoadOptions();
-    UseLanguageFile();
+    FLanguages->RebuildLanguageActions();
+    ApplyLanguage();
     FEditor->SetInspector(FInspector);
 
     // Without the database the program goes on without data (the data module says why).
@@ -339,15 +344,23 @@ void TFMain::LoadOptions()
     }
 }
 
-// The language file of the settings gives the label's dialogs and the inspector their
-// texts; without it they keep their own.
-void TFMain::UseLanguageFile()
+// ---------------------------------------------------------------------------------------
+// Languages
+
+void TFMain::ApplyLanguage()
 {
-    const QString file = Opcions().PathLanguages + Opcions().LanguageFile;
-    const QString use = QFileInfo(file).isFile() ? file : QString();
-    FLab->SetIniTranslate(use);
-    FInspector->SetIniTranslate(use);
+    kx::ApplyLanguage({this, FLab.get(), FInspector});
+    const TKXMessages &m = Msgs();
+    MsgSaveChanges = m.KXMsavechange;
+    MsgOverwrite = m.KXMoverwrite;
+    MsgDeleteSelection = m.KXMdeleteselection;
+    FRecentMenu->setTitle(m.KXTRecentDocuments);
+    if (auto *recent = findChild<QToolButton *>(QStringLiteral("RecentButton")))
+        recent->setText(m.KXTRecentDocuments);
+    SetUntitledText(m.KXTfountitled);
 }
+
+QString TFMain::HelpFile() const { return Opcions().PathProgram + QStringLiteral("Help/") + Msgs().HelpFile; }
 
 void TFMain::OpenCommandLineLabel(const QStringList &Arguments)
 {
@@ -494,7 +507,7 @@ void TFMain::AskSaveChanges()
     if (!FLab->Modified())
         return;
     const QString name = FUntitled ? FUntitledText : FFileName;
-    switch (Prompts().Message(FillMsg(MsgSaveChanges, name), AppTitle, mbYesNoCancel, TKXMsgIcon::Question)) {
+    switch (ShowMsg(FillMsg(MsgSaveChanges, name), TKXMsgIcon::Question, mbYesNoCancel)) {
     case idYes:
         // A Save As given up after Yes stops the command: the label would be lost otherwise.
         if (!FileSaveExecute())
@@ -525,7 +538,7 @@ bool TFMain::FileSaveAsExecute()
         return false;
     path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (QFileInfo::exists(path) &&
-        Prompts().Message(FillMsg(MsgOverwrite, path), AppTitle, mbYesNoCancel, TKXMsgIcon::Question) != idYes)
+        ShowMsg(FillMsg(MsgOverwrite, path), TKXMsgIcon::Question, mbYesNoCancel) != idYes)
         return false;
     FLab->SaveLabel(path);
     SetCaptionFileName(path);
@@ -543,7 +556,7 @@ void TFMain::EditDeleteExecute()
 {
     if (FEditor->GetSelectedCount() == 0)
         return;
-    if (Prompts().Message(MsgDeleteSelection, AppTitle, mbYesNo, TKXMsgIcon::Question) == idYes)
+    if (ShowMsg(MsgDeleteSelection, TKXMsgIcon::Question, mbYesNo) == idYes)
         FEditor->DeleteSelection();
 }
 

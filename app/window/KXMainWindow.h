@@ -2,8 +2,9 @@
 // document wired together, the settings and folders at start and at the end, the recent
 // files, and the label's save path (the save question, Save, Save As, the caption).
 //
-// Start (constructor): the data root and its folders, program.ini, the language file for the
-// label's dialogs and the inspector, the database, then a label named on the command line.
+// Start (constructor): the data root and its folders, program.ini, the Language menu and the
+// stored language (captions, messages, the label's dialogs and the inspector), the database,
+// then a label named on the command line.
 // Close: a modified label is offered for saving (Cancel keeps the window open; a save that
 // fails is shown and the window stays), then program.ini is written once.
 //
@@ -33,6 +34,7 @@ class TKXEditor;
 class TKXInspector;
 class TKXLab;
 } // namespace designer
+class TKXLanguageMenu;
 
 // How the program was started.
 struct TKXStartOptions {
@@ -80,6 +82,19 @@ public:
     // The menu of recent files, for the ribbon's application menu to host.
     QMenu *RecentMenu() const { return FRecentMenu; }
 
+    // --- Languages -------------------------------------------------------------------------
+    // The "Language" menu (objectName "Language"): one entry per language file, for the
+    // ribbon's application menu to host.
+    QMenu *LanguageMenu() const { return FLanguageMenu; }
+    TKXLanguageMenu &Languages() const { return *FLanguages; }
+    // Applies the language in use (Opcions().LanguageFile) to the window's captions and
+    // messages, the label's dialogs and the inspector; at start and after a change.
+    void ApplyLanguage();
+    // The display name of the language in use ("english" until an entry matches).
+    const QString &LanguageName() const { return FLanguageName; }
+    // The help file the language names, in the program's Help folder.
+    QString HelpFile() const;
+
     // --- The current label file ------------------------------------------------------------
     // The full path of the label file; empty while the label is untitled.
     const QString &FileName() const { return FFileName; }
@@ -125,7 +140,6 @@ private:
     bool FormCloseQuery();
     void SetFolders(const QString &ProgramFolder);
     void LoadOptions();
-    void UseLanguageFile();
     void OpenCommandLineLabel(const QStringList &Arguments);
     void BuildLayout();
     void BuildCommands();
@@ -139,6 +153,9 @@ private:
     QWidget *FPanInspector = nullptr;
     QSplitter *FSplitter = nullptr;
     QMenu *FRecentMenu = nullptr;
+    QMenu *FLanguageMenu = nullptr;
+    std::unique_ptr<TKXLanguageMenu> FLanguages;
+    QString FLanguageName = QStringLiteral("english");
 
     TKXWindowSettings FWindow;   // as read from program.ini, and as written back
     QString FFileName;

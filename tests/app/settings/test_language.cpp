@@ -253,6 +253,9 @@ TEST_F(LanguageTest, TheMenuListsTheReadableLanguageFilesOfTheFolderOnly)
     EXPECT_EQ(Menu->Languaje_Action(), Entry(QStringLiteral("b-es.INI")));
     EXPECT_TRUE(Entry(QStringLiteral("b-es.INI"))->isChecked());
     EXPECT_EQ(Window->LanguagePanel->text(), QStringLiteral("Espa\u00F1ol"));
+    // The start applies the file the stored name means.
+    Apply();
+    EXPECT_EQ(Lab->IniTranslate(), Folder + QStringLiteral("b-es.INI"));
 
     // The stored name matched only ignoring case: choosing the entry reads the file once.
     Choose(Entry(QStringLiteral("b-es.INI")));
