@@ -16,6 +16,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -361,6 +362,8 @@ TEST(QtPrompts, FileDialogsGiveTheFileAndTheChosenFilter)
     WhenModal<QFileDialog>([](QFileDialog *d) {
         EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
         EXPECT_EQ(d->nameFilters(), (QStringList{"Label files (*.eti)", "Pictures (*.png *.bmp)"}));
+        if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->clearFocus(); // as below
         d->selectFile(QStringLiteral("label"));
         static_cast<QDialog *>(d)->accept();
     });
@@ -376,6 +379,10 @@ TEST(QtPrompts, FileDialogsGiveTheFileAndTheChosenFilter)
     file = dir.path();
     WhenModal<QFileDialog>([&](QFileDialog *d) {
         d->selectNameFilter(QStringLiteral("Pictures (*.png *.bmp)"));
+        // selectFile leaves the file name field alone while it has the focus, which the
+        // dialog gives it when it becomes active - sooner or later on a busy machine.
+        if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->clearFocus();
         d->selectFile(dir.filePath(QStringLiteral("logo.png")));
         static_cast<QDialog *>(d)->accept();
     });
