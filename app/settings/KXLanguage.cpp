@@ -569,6 +569,10 @@ TKXLanguageMenu::~TKXLanguageMenu()
     }
 }
 
+QMenu *TKXLanguageMenu::Menu() const { return FMenu; }
+
+QAction *TKXLanguageMenu::Languaje_Action() const { return FLanguajeAction; }
+
 QList<QAction *> TKXLanguageMenu::Actions() const
 {
     return FGroup ? FGroup->actions() : QList<QAction *>();

@@ -78,9 +78,9 @@ public:
     // name), and OnApplyLanguage runs.
     void SelLanguageExecute(QAction *Sender);
 
-    QAction *Languaje_Action() const { return FLanguajeAction; }
+    QAction *Languaje_Action() const;
     QList<QAction *> Actions() const;
-    QMenu *Menu() const { return FMenu; }
+    QMenu *Menu() const;
 
     // After a change of language: apply it (ApplyLanguage).
     std::function<void()> OnApplyLanguage;
