@@ -4,7 +4,9 @@
 #include "data/KXDataModule.h"
 #include "dialogs/KXEdText.h"
 #include "dialogs/KXPropPara.h"
+#include "dialogs/KXPropPoly.h"
 #include "dialogs/KXPropSym.h"
+#include "dialogs/KXPropTable.h"
 #include "editor/KXEditor.h"
 #include "prompts/KXPrompts.h"
 #include "window/KXMainWindow.h"
@@ -45,6 +47,8 @@ int main(int argc, char *argv[])
     designer::RegisterSymbolDialog();
     designer::RegisterParagraphDialog();
     designer::RegisterTextDialog();
+    designer::RegisterTableDialog();
+    designer::RegisterPolyTextDialog();
 
     std::unique_ptr<TDM> dm;
     try {

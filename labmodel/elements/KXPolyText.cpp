@@ -73,6 +73,7 @@ void TKXDataPoly::Notify()
 void TKXDataPoly::SetText(const QString &Value) { SetPart(FText, Value, true); }
 void TKXDataPoly::SetFontName(const QString &Value) { SetPart(FFontName, Value, true); }
 void TKXDataPoly::SetFontColor(TColor Value) { SetPart(FFontColor, Value, true); }
+void TKXDataPoly::SetColor(TColor Value) { SetPart(FColor, Value, true); }
 void TKXDataPoly::SetBold(bool Value) { SetPart(FBold, Value, true); }
 void TKXDataPoly::SetItalic(bool Value) { SetPart(FItalic, Value, true); }
 void TKXDataPoly::SetUnderline(bool Value) { SetPart(FUnderline, Value, true); }

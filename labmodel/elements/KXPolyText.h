@@ -67,6 +67,7 @@ public:
     void SetAddPar(bool Value);
     // Background of the part's text (the element's BackColor sets it).
     TColor Color() const { return FColor; }
+    void SetColor(TColor Value);
     int32_t FontHeightInternal() const { return FFontHeight; }
 
     // The text, top-left (turned) and extent of the last drawing.

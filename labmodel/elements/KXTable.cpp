@@ -157,6 +157,18 @@ void TKXColumn::SetTitle(const QString &Value)
     Assign(FTitle, Value, false, efNone, FShowTitle);
 }
 
+// The fields the painter reads directly: each repaints, since each shows on the surface
+// (the format and the footer's aggregate show once the table is drawn with data).
+void TKXColumn::SetFormat(const QString &Value) { Assign(Format, Value, true, efNone, true); }
+void TKXColumn::SetTitleFontName(const QString &Value) { Assign(TitleFontName, Value, true, efNone, FShowTitle); }
+void TKXColumn::SetFooterColor(TColor Value) { Assign(FooterColor, Value, true, efNone, FShowFooter); }
+void TKXColumn::SetFooterFontColor(TColor Value) { Assign(FooterFontColor, Value, true, efNone, FShowFooter); }
+void TKXColumn::SetFooterFontName(const QString &Value) { Assign(FooterFontName, Value, true, efNone, FShowFooter); }
+void TKXColumn::SetFooterBold(bool Value) { Assign(FooterBold, Value, true, efNone, FShowFooter); }
+void TKXColumn::SetFooterItalic(bool Value) { Assign(FooterItalic, Value, true, efNone, FShowFooter); }
+void TKXColumn::SetFooterUnderline(bool Value) { Assign(FooterUnderline, Value, true, efNone, FShowFooter); }
+void TKXColumn::SetFooterType(TKXFooterType Value) { Assign(FooterType, Value, true, efNone, FShowFooter); }
+
 void TKXColumn::SetShowTitle(bool Value) { Assign(FShowTitle, Value, true, efHeader | efRows, true); }
 void TKXColumn::SetShowFooter(bool Value) { Assign(FShowFooter, Value, true, efFooter | efRows, true); }
 

@@ -46,6 +46,7 @@ public:
     QString BoundName() const { return FFieldName; }
     // Number or date pattern of the values; empty shows the field's own text.
     QString Format;
+    void SetFormat(const QString &Value);
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
     TColor FontColor() const { return FFontColor; }
@@ -83,6 +84,7 @@ public:
     void SetTitleFontHeight(float Value);
     int32_t TitleFontHeightInternal() const { return FTitleFontHeight; }
     QString TitleFontName = QStringLiteral("Arial");
+    void SetTitleFontName(const QString &Value);
     TAlignment TitleAlign() const { return FTitleAlign; }
     void SetTitleAlign(TAlignment Value);
     bool TitleBold() const { return FTitleBold; }
@@ -103,7 +105,9 @@ public:
     int32_t FooterFontHeightInternal() const { return FFooterFontHeight; }
     TAlignment FooterAlign() const { return FFooterAlign; }
     void SetFooterAlign(TAlignment Value);
-    // Plain fields: no undo, no notification.
+    // Plain fields: assigned directly they record no undo and repaint nothing (a loaded
+    // record, the painter's tests). Editors change them through the setters below, which
+    // record the table, compare, store and repaint as the other column setters do.
     TColor FooterColor = 0xFFFFFF;
     TColor FooterFontColor = 0;
     QString FooterFontName = QStringLiteral("Arial");
@@ -111,6 +115,13 @@ public:
     bool FooterItalic = false;
     bool FooterUnderline = false;
     TKXFooterType FooterType = TKXFooterType::ftCount;
+    void SetFooterColor(TColor Value);
+    void SetFooterFontColor(TColor Value);
+    void SetFooterFontName(const QString &Value);
+    void SetFooterBold(bool Value);
+    void SetFooterItalic(bool Value);
+    void SetFooterUnderline(bool Value);
+    void SetFooterType(TKXFooterType Value);
     TKXDrawTable DrawTable = TKXDrawTable::dtColumns; // kept in the record; unused
 
     // --- Derived and running values (not stored) -------------------------------------------

@@ -166,7 +166,9 @@ int TKXScriptedPrompts::MessageWorded(const QString &Text, const QString &Captio
 
 bool TKXScriptedPrompts::InputText(const QString &Caption, const QString &Prompt, QString &Value)
 {
-    const auto answer = Next(TPromptKind::InputText, {TPromptKind::InputText, Caption, Prompt});
+    TPromptCall call{TPromptKind::InputText, Caption, Prompt};
+    call.Initial = Value;
+    const auto answer = Next(TPromptKind::InputText, call);
     if (!answer || !answer->Text)
         return false;
     Value = *answer->Text;

@@ -39,6 +39,7 @@ struct TPromptCall {
     std::vector<kx::TKXFileFilter> Filters; // file dialogs
     QStringList Items;                      // ChooseItem
     int Min = 0, Max = 0;                   // InputInteger
+    QString Initial;                        // InputText: the text offered
 };
 
 class TKXScriptedPrompts final : public kx::TKXPrompts {

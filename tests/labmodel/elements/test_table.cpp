@@ -7,6 +7,7 @@
 #include "document/KXElementFactory.h"
 #include "document/KXSetup.h"
 #include "elements/KXTable.h"
+#include "FakeDesignerServices.h"
 #include "GuiApp.h"
 #include "LabelFileComposer.h"
 #include "MemoryDataset.h"
@@ -16,6 +17,7 @@
 #include "stream/KXStreamStr.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <QImage>
 
@@ -213,6 +215,52 @@ TEST_F(Table, SettersRecordTheWholeTableForUndo)
     EXPECT_EQ(t->Columns(0).ColWidth, 5400); // derived values follow the record
     lab.UndoRedo(TKXURAction::urRedo);
     EXPECT_EQ(t->Columns(1).Title(), "Qty");
+}
+
+// The column values the painter reads as they stand have setters for the editors: each
+// records the table, and repaints when its cell shows; setting the value it has does nothing.
+TEST_F(Table, PlainColumnValuesHaveRecordingSetters)
+{
+    struct TCase {
+        const char *Name;
+        std::function<void(TKXColumn &)> Set;
+        std::function<bool(const TKXColumn &)> Took;
+        bool Footer; // shows only with the footer
+    };
+    const TCase cases[] = {
+        {"Format", [](TKXColumn &c) { c.SetFormat("0.00"); }, [](const TKXColumn &c) { return c.Format == "0.00"; }, false},
+        {"TitleFontName", [](TKXColumn &c) { c.SetTitleFontName("Verdana"); },
+         [](const TKXColumn &c) { return c.TitleFontName == "Verdana"; }, false},
+        {"FooterColor", [](TKXColumn &c) { c.SetFooterColor(0xFF); }, [](const TKXColumn &c) { return c.FooterColor == 0xFF; }, true},
+        {"FooterFontColor", [](TKXColumn &c) { c.SetFooterFontColor(0xFF); },
+         [](const TKXColumn &c) { return c.FooterFontColor == 0xFF; }, true},
+        {"FooterFontName", [](TKXColumn &c) { c.SetFooterFontName("Verdana"); },
+         [](const TKXColumn &c) { return c.FooterFontName == "Verdana"; }, true},
+        {"FooterBold", [](TKXColumn &c) { c.SetFooterBold(true); }, [](const TKXColumn &c) { return c.FooterBold; }, true},
+        {"FooterItalic", [](TKXColumn &c) { c.SetFooterItalic(true); }, [](const TKXColumn &c) { return c.FooterItalic; }, true},
+        {"FooterUnderline", [](TKXColumn &c) { c.SetFooterUnderline(true); },
+         [](const TKXColumn &c) { return c.FooterUnderline; }, true},
+        {"FooterType", [](TKXColumn &c) { c.SetFooterType(TKXFooterType::ftSum); },
+         [](const TKXColumn &c) { return c.FooterType == TKXFooterType::ftSum; }, true},
+    };
+    zt::FakeDesignerServices ed(lab);
+    for (const TCase &c : cases) {
+        for (const bool footer : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (footer ? " with footer" : ""));
+            TKXTable *t = Make(1);
+            t->Columns(0).SetShowFooter(footer);
+            const int32_t steps = lab.UndoCount();
+            ed.Reset();
+            c.Set(t->Columns(0));
+            EXPECT_TRUE(c.Took(t->Columns(0)));
+            EXPECT_EQ(lab.UndoCount(), steps + 1);
+            EXPECT_EQ(ed.Count("RefreshView") > 0, !c.Footer || footer);
+            c.Set(t->Columns(0)); // the same again
+            EXPECT_EQ(lab.UndoCount(), steps + 1);
+            lab.UndoRedo(TKXURAction::urUndo);
+            EXPECT_FALSE(c.Took(t->Columns(0)));
+        }
+    }
 }
 
 TEST_F(Table, FieldNameIsCheckedBeforeItChanges)
