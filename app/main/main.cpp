@@ -3,6 +3,7 @@
 #include "core/KXError.h"
 #include "data/KXDataModule.h"
 #include "dialogs/KXEdText.h"
+#include "dialogs/KXPropLab.h"
 #include "dialogs/KXPropPara.h"
 #include "dialogs/KXPropPoly.h"
 #include "dialogs/KXPropSym.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
     designer::RegisterTextDialog();
     designer::RegisterTableDialog();
     designer::RegisterPolyTextDialog();
+    designer::RegisterLabelPropertiesDialog();
 
     std::unique_ptr<TDM> dm;
     try {

@@ -3,6 +3,7 @@
 #include "document/KXBaseLab.h"
 #include "document/KXElement.h"
 #include "elements/KXParagraph.h"
+#include "prompts/KXCommandRunner.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -68,11 +69,21 @@ TKXCustomInspector::TKXCustomInspector(QWidget *Parent) : QAbstractScrollArea(Pa
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(1);
+    FTimerUnRe.setInterval(2500);
+    FTimerUnRe.setSingleShot(true);
+    connect(&FTimerUnRe, &QTimer::timeout, this, [this] { UndoWindowElapsed(); });
+    FTimer.setInterval(0);
+    FTimer.setSingleShot(true);
+    connect(&FTimer, &QTimer::timeout, this, [this] { RefreshDelayElapsed(); });
     UpdateScrollBar();
 }
 
 TKXCustomInspector::~TKXCustomInspector()
 {
+    // The editor's handlers must not reach a half-destroyed inspector, and a repaint that
+    // waits for the timer must not be lost with it.
+    FreeActiveEditor();
+    FlushRefresh(false);
     // The editor must not call an inspector that is gone.
     if (kx::TKXCustomEditor *ed = Editor(); ed && ed->Inspector == this)
         ed->Inspector = nullptr;
@@ -245,6 +256,16 @@ void TKXCustomInspector::BuildRows(std::vector<TKxProp> &Rows)
 
 void TKXCustomInspector::Inspect()
 {
+    if (FApplying > 0) {
+        // An element's setter asks for it while an edit writes: the rows are read again
+        // once the edit is through, and the row being edited keeps its editor.
+        FInspectAsked = true;
+        return;
+    }
+    // Another selection, or another command's result: typed edits from here on are a new
+    // step, and a repaint that waits happens now.
+    EndUndoWindow();
+    FlushRefresh(false);
     std::vector<TKxProp> rows;
     try {
         BuildRows(rows);
@@ -294,6 +315,30 @@ void TKXCustomInspector::Invalidate()
     viewport()->update();
 }
 
+void TKXCustomInspector::RereadRow(int Index)
+{
+    const TKXElement *first = Select();
+    if (!first || Index < 0 || Index >= PropCount())
+        return;
+    TKxProp &row = FPropArray[size_t(Index)];
+    try {
+        row.Valor = ReadValue(*row.TypeInfo, row.Kind, *first);
+        // Text editors show their text in the elements' font.
+        if (row.Kind == TKXElementProp::epFontName)
+            FFontName = row.Valor.toString();
+    } catch (const std::exception &e) {
+        if (TKXCustomLab *lab = Label())
+            lab->UIServices().ShowMessage(QString::fromStdString(e.what()));
+    }
+}
+
+void TKXCustomInspector::RefreshValues()
+{
+    for (int i = 0; i < PropCount(); ++i)
+        RereadRow(i);
+    viewport()->update();
+}
+
 // ---------------------------------------------------------------------------------------
 // Geometry
 
@@ -331,6 +376,7 @@ void TKXCustomInspector::SetSplitPos(int Value)
     if (v > viewport()->width() - MinSplit)
         v = viewport()->width() - MinSplit;
     FSplit = v;
+    PlaceEditor();
     viewport()->update();
 }
 
@@ -353,6 +399,7 @@ void TKXCustomInspector::UpdateScrollBar()
     sb->setValue(FTopProp);
     FSettingScroll = false;
     FTopProp = sb->value();
+    PlaceEditor();
 }
 
 void TKXCustomInspector::SetActiveProp(int Index)
@@ -360,6 +407,8 @@ void TKXCustomInspector::SetActiveProp(int Index)
     if (FPropArray.empty() || Index == FActiveProp)
         return;
     FreeActiveEditor();
+    // Typed edits of another row are another step.
+    EndUndoWindow();
     FActiveProp = std::clamp(Index, 0, PropCount() - 1);
     ShowActiveEditor();
     viewport()->update();
@@ -480,7 +529,7 @@ void TKXCustomInspector::changeEvent(QEvent *Event)
 {
     if (Event->type() == QEvent::FontChange) {
         FItemHeight = -1;
-        UpdateScrollBar();
+        UpdateScrollBar(); // places the in-place editor too
         viewport()->update();
     }
     QAbstractScrollArea::changeEvent(Event);
@@ -582,8 +631,13 @@ void TKXCustomInspector::mousePressEvent(QMouseEvent *Event)
     const int row = pos.y() / GetItemHeight() + FTopProp;
     if (row >= PropCount())
         return;
-    // A press on the name of a text row that opens the text dialog keeps the editor.
+    // A press on the name of a text row that opens the text dialog opens no in-place
+    // editor; the one of the previous row goes, since it no longer edits the active row.
     if (UnicodeTextRow(row) && pos.x() < FSplit - 2) {
+        if (row != FActiveProp) {
+            FreeActiveEditor();
+            EndUndoWindow();
+        }
         FActiveProp = row;
         viewport()->update();
     } else {
@@ -591,6 +645,26 @@ void TKXCustomInspector::mousePressEvent(QMouseEvent *Event)
     }
     ScrollInView();
     UpdateScrollBar();
+    if (FInspectMode == TKXInspectMode::imClick) {
+        if (pos.x() > FSplit + 2) {
+            RunCommand([this] { DblClick(); });
+        } else {
+            const TKXCustomLab *lab = Label();
+            if (lab && lab->UseUnicodeEditor() && FShowUnicodeEditor)
+                RunCommand([this] { EditActiveText(); });
+        }
+        viewport()->update();
+    }
+}
+
+void TKXCustomInspector::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    // The second press of a double-click comes as this event: it is a press first.
+    mousePressEvent(Event);
+    if (Event->button() != Qt::LeftButton || FSplitMove || FInspectMode == TKXInspectMode::imClick)
+        return;
+    RunCommand([this] { DblClick(); });
+    viewport()->update();
 }
 
 void TKXCustomInspector::mouseMoveEvent(QMouseEvent *Event)

@@ -10,6 +10,26 @@
 // selected element. TKXInspector (KXInspectorComponent.h), the one the program shows,
 // gives the rows their texts and draws them.
 //
+// Editing (KXInspectorEdit.cpp). The active row opens an in-place editor over its value
+// cell (KXInplace.h): a text edit, a number field or a list by the row's kind; Booleans,
+// colours, alignments and the rows with a dialog act on a double-click (a click in imClick
+// mode). A new value goes to every selected element through its own setter, inside the
+// editor's update bracket, so each element records its prior state and one repaint follows.
+// A value is parsed and checked before anything is announced or written: a text that does
+// not read as the row's kind changes no element.
+//
+// Undo: the first edit typed into a text edit or a number field records one step for all
+// selected elements and opens a window of 2,500 ms (FTimerUnRe) in which further typed
+// edits record nothing, so a burst of keystrokes is undone at once, back to the value before
+// its first key. The window ends early when the selection or the active row changes or
+// anything else records an undo step (another command, an undo). Lists, toggles, colours
+// and pickers record one step each, whatever the number of elements.
+//
+// Repaint delay (TimeRefresh, 0..2000 ms): with a delay, the design editor stays without
+// painting after an edit until FTimer fires, so a burst of keystrokes shares one repaint.
+//
+// Tests drive both timers through UndoWindowElapsed and RefreshDelayElapsed.
+//
 // Geometry is in pixels of the viewport (the client area left of the scroll bar).
 #pragma once
 
@@ -20,9 +40,11 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QStringList>
+#include <QTimer>
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kx {
@@ -31,6 +53,11 @@ class TKXCustomLab;
 } // namespace kx
 
 namespace kx::designer {
+
+class TKXInplaceEdit;
+class TKXInplaceFloat;
+class TKXInplaceList;
+class TKXInplaceWEdit;
 
 // One listed property.
 struct TKxProp {
@@ -42,7 +69,7 @@ struct TKxProp {
     TKXElementProp Kind = TKXElementProp::epString;
 };
 
-class TKXCustomInspector : public QAbstractScrollArea, public TKXBaseInspector {
+class TKXCustomInspector : public QAbstractScrollArea, public TKXBaseInspector, public TObject {
 public:
     // --- Lifecycle -----------------------------------------------------------------------
     explicit TKXCustomInspector(QWidget *Parent = nullptr);
@@ -56,6 +83,9 @@ public:
     // Reads the row named PropName (ignoring case) again from the first selected element
     // and repaints; nothing else changes. No selection, no rows or no such row: nothing.
     void RefreshProperty(const QString &PropName) override;
+    // Every row's value read again from the first selected element, the rows, the active
+    // row and its editor kept; repaints.
+    void RefreshValues();
     void Invalidate() override;
 
     // --- Exclusions: names never listed (compared ignoring case) -------------------------
@@ -131,15 +161,57 @@ public:
     // The first selected element, null without one.
     TKXElement *Select() const;
 
+    // --- Editing (KXInspectorEdit.cpp) ----------------------------------------------------
+    // The in-place editor of the active row, null when none.
+    QWidget *EditControl() const { return FEditControl; }
+    // Applies a text to the active row's property of every selected element (the rows Text,
+    // Question, Answer, Before and After; any other row only shows it); nothing when it
+    // equals the row's value, letter case counting. Joins the undo window of typed edits.
+    void ChangeText(const QString &Value);
+    // The text dialog over a text row of the selection (TKXInspector shows it).
+    virtual void EditUnicodeText(const QString &PropName, const QString &Text) = 0;
+    // What a double-click on the active row's value does (also a click in imClick mode):
+    // toggles a Boolean, asks for a colour, opens an alignment picker or the element's
+    // dialog.
+    void DblClick();
+    // The text dialog for the active text row, when the list holds more than one row.
+    void EditActiveText();
+    // The pickers over the active row's value cell, each applied to every selected element
+    // as one undo step.
+    void EditEleAlign();
+    void EditTextAlign();
+    void EditTextFormat();
+
+    // Delay of the design editor's repaint after an edit, 0..2000 ms; 0 repaints at once.
+    // A repaint that is waiting happens at once when the delay changes.
+    int TimeRefresh() const { return FTimeRefresh; }
+    void SetTimeRefresh(int Value);
+    // Asked whenever a number field opens, with the row's property name and the field's step
+    // and limits; what it leaves in them becomes the field's.
+    TKXFloatEditEvent OnFloatEdit;
+
+    // --- Timers, for tests -----------------------------------------------------------------
+    // The next typed edit records an undo step (no window is open).
+    bool AllowUndo() const { return FAllowUndo; }
+    // The undo window's timer runs / the repaint waits for its timer.
+    bool UndoWindowOpen() const { return FTimerUnRe.isActive(); }
+    bool RefreshPending() const { return FRefreshPending; }
+    int UndoWindowInterval() const { return FTimerUnRe.interval(); }
+    // What each timer does when it fires.
+    void UndoWindowElapsed();
+    void RefreshDelayElapsed();
+
 protected:
-    // --- Hooks of the editing half ------------------------------------------------------
-    // Opens the in-place editor of the active row (none yet: values change through the
-    // element dialogs).
-    virtual void ShowActiveEditor() {}
-    // Frees the in-place editor, if any.
-    virtual void FreeActiveEditor() {}
-    // The in-place editor, null when none.
-    virtual QWidget *ActiveEditor() const { return nullptr; }
+    // --- Editing -------------------------------------------------------------------------
+    // Opens the in-place editor that the active row's kind calls for, if any.
+    void ShowActiveEditor();
+    // Frees the in-place editor, if any (its handlers are cut first, so freeing applies
+    // nothing).
+    void FreeActiveEditor();
+    QWidget *ActiveEditor() const { return FEditControl; }
+    // The in-place editor follows its row's value cell (hidden while the row is scrolled
+    // out of view).
+    void PlaceEditor();
 
     // --- Qt events -----------------------------------------------------------------------
     bool event(QEvent *Event) override;
@@ -151,15 +223,54 @@ protected:
     void mousePressEvent(QMouseEvent *Event) override;
     void mouseMoveEvent(QMouseEvent *Event) override;
     void mouseReleaseEvent(QMouseEvent *Event) override;
+    void mouseDoubleClickEvent(QMouseEvent *Event) override;
     void scrollContentsBy(int dx, int dy) override;
 
     QStringList FPropertyNames; // the caption keys (filled by TKXInspector)
 
 private:
+    friend class TKXEditScope; // the update bracket of one edit (KXInspectorEdit.cpp)
     // Builds the rows of the current selection into Rows; throws what a getter throws.
     void BuildRows(std::vector<TKxProp> &Rows);
     bool UnicodeTextRow(int Row) const;
     void UpdateCursor(QPoint Pos);
+
+    // --- Editing (KXInspectorEdit.cpp) ------------------------------------------------------
+    void ShowTextEditor();
+    void ShowListEditor(TKXElementProp Kind);
+    void ShowFloatEditor(TKXElementProp Kind, bool Whole);
+    void FillList(TKXInplaceList &List, TKXElementProp Kind);
+    // The handlers of the editors: each checks its text and applies it.
+    void EditChange();
+    void WEditChange();
+    void FloatChange();
+    void ListChange();
+    // A text edit's text that was not applied goes back to the row's value (Enter, focus out).
+    void EditFinished();
+    // Tab in an editor: the inspector takes the focus.
+    bool EditorKeyDown(QKeyEvent *Key);
+    // Writes Value to the active row's property of every selected element inside the update
+    // bracket; Typed edits join the undo window, the others record one step. The row then
+    // shows the first element's value.
+    void ApplyToSelection(const QVariant &Value, bool Typed);
+    void ApplyToSelection(const std::function<void(TKXElement &)> &Write, bool Typed);
+    // The typed-edit window ends (the next typed edit records a step).
+    void EndUndoWindow();
+    // Whether the window is still the one the last typed edit opened: same selection, no
+    // other step recorded since.
+    bool UndoWindowStillOurs() const;
+    // The repaint after an edit: at once, or when FTimer fires.
+    void EndChange();
+    // The design editor paints again now: always, or only when a repaint waits for FTimer.
+    void FlushRefresh(bool Always);
+    // The value of row Index read again from the first selected element.
+    void RereadRow(int Index);
+    void ChooseColor();
+    // Where a picker opens: screen coordinates of the active value cell, 2 pixels wider to
+    // the left.
+    QRect PickerRect() const;
+    uint64_t UndoGeneration() const;
+    std::vector<uint64_t> SelectionSerials() const;
 
     std::vector<TKxProp> FPropArray;
     QStringList FExcludeProp;
@@ -180,6 +291,20 @@ private:
     bool FShowUnicodeEditor = true;
     int FWheelRest = 0;        // wheel delta (pixels) not yet turned into whole rows
     bool FSettingScroll = false; // UpdateScrollBar is writing the scroll bar
+
+    // Editing
+    QWidget *FEditControl = nullptr; // child of the viewport; at most one
+    bool Deleting = false;           // the in-place editor is being freed
+    bool FIgnoreChange = false;      // an editor's text is being set, not typed
+    int FTimeRefresh = 0;            // ms, 0..2000
+    QTimer FTimer;                   // the delayed repaint
+    bool FRefreshPending = false;    // the editor paints again when FTimer fires
+    QTimer FTimerUnRe;               // 2,500 ms from the first typed edit of a burst
+    bool FAllowUndo = true;          // the next typed edit records a step
+    uint64_t FUndoGeneration = 0;    // the history's generation after the window's step
+    std::vector<uint64_t> FUndoSelection; // the serials the window's step covered
+    int FApplying = 0;               // an edit is writing to the elements
+    bool FInspectAsked = false;      // Inspect was called meanwhile
 };
 
 } // namespace kx::designer

@@ -1,6 +1,8 @@
 #include "inspector/KXInspectorComponent.h"
 
 #include "core/KXFormat.h"
+#include "dialogs/KXEdText.h"
+#include "dialogs/KXModal.h"
 #include "core/KXIniFile.h"
 #include "document/KXBaseLab.h"
 #include "elements/KXSymbol.h"
@@ -103,6 +105,30 @@ QString TKXInspector::Caption(const QString &PropName) const
     if (FTranslate)
         return rows[size_t(s)].Current;
     return rows[size_t(s)].InLanguage(Language());
+}
+
+// ---------------------------------------------------------------------------------------
+// The text dialog
+
+void TKXInspector::EditUnicodeText(const QString &PropName, const QString &Text)
+{
+    // Text, the value before the dialog, is not needed to cancel: the dialog keeps every
+    // element's own record and puts each one back.
+    (void)Text;
+    if (!Editor() || Editor()->GetSelectedCount() <= 0)
+        return;
+    const bool hadEditor = EditControl() != nullptr;
+    FreeActiveEditor();
+    {
+        TKxEdText dialog(this);
+        dialog.IniInspector(PropName, *this);
+        RunModal(dialog);
+    }
+    // The elements as the dialog left them; the row's editor shows that too.
+    RefreshValues();
+    Editor()->UpdateEditor(false);
+    if (hadEditor)
+        ShowActiveEditor();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -22,6 +22,12 @@ public:
     void LoadTranslation() override;
     // The last LoadTranslation found its file.
     bool Translated() const { return FTranslate; }
+
+    // --- The text dialog -------------------------------------------------------------------
+    // The text dialog (TKxEdText) over PropName of the selection, run through RunModal: each
+    // change shows at once on every selected element; OK keeps them as one undo step,
+    // Cancel gives each element its own text back and records nothing.
+    void EditUnicodeText(const QString &PropName, const QString &Text) override;
     // The caption of a listed property name.
     QString Caption(const QString &PropName) const;
 

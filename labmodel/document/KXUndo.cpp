@@ -261,6 +261,7 @@ void TKXUndo::ClearUndoRedo()
     FOpen = false;
     FElementsAdded = 0;
     FOpenSerials.clear();
+    ++FGeneration;
 }
 
 void TKXUndo::BeginUndoRecord(TKXURAction Kind, TKXElement &Element)
@@ -284,6 +285,7 @@ void TKXUndo::BeginStep(TKXURAction Kind, TKXElement &Element, const TBytesArray
     // A new edit makes the redo steps stale.
     FRedoList.clear();
     Append(FUndoList, std::move(step));
+    ++FGeneration;
     FOpen = true;
     FElementsAdded = 1;
     FOpenSerials.assign(1, Element.Serial());
@@ -495,6 +497,7 @@ bool TKXUndo::UndoRedo(TKXURAction Action)
     from.pop_back();
     FLab.NotifyChange(kind == TKXURAction::urProp ? 6 : 2, kind == TKXURAction::urProp, QString());
     Append(undo ? FRedoList : FUndoList, std::move(inverse));
+    ++FGeneration;
     RaiseEvent();
     return true;
 }

@@ -71,6 +71,7 @@ public:
     bool UndoRedo(TKXURAction Action) override;
     int32_t UndoCount() const override { return int32_t(FUndoList.size()); }
     int32_t RedoCount() const override { return int32_t(FRedoList.size()); }
+    uint64_t Generation() const override { return FGeneration; }
 
     int32_t Capacity() const { return FUndoRedoCapacity; }
     void SetCapacity(int32_t Value);
@@ -101,6 +102,7 @@ private:
     int32_t FElementsAfected = 1; // announced step size; 0 records nothing
     int32_t FElementsAdded = 0;   // entries in the open step
     bool FOpen = false;           // the last undo step is still taking entries
+    uint64_t FGeneration = 0;     // counts steps opened, replays and clearings
     std::vector<uint64_t> FOpenSerials; // elements in the open step
 };
 

@@ -56,6 +56,11 @@ public:
     virtual bool UndoRedo(TKXURAction) { return false; }
     virtual int32_t UndoCount() const { return 0; }
     virtual int32_t RedoCount() const { return 0; }
+    // Changes whenever a step is opened, replayed or the history emptied (never while
+    // entries go into the open step), so a caller that remembers it after its own step can
+    // tell whether anything else was recorded meanwhile. A history that keeps no steps
+    // answers 0 always.
+    virtual uint64_t Generation() const { return 0; }
 };
 
 } // namespace kx

@@ -43,7 +43,7 @@ const QLocale English(QLocale::English, QLocale::UnitedStates);
 const QLocale German(QLocale::German, QLocale::Germany);
 
 // Keys: characters are typed, '<' is Left, '>' is Right, 'H' Home, 'E' End, 'B' Backspace,
-// 'D' Delete, 'A' select all.
+// 'D' Delete, 'A' select all, '^' the up arrow (one step up), '_' the down arrow.
 void Type(QWidget &W, const char *Keys)
 {
     for (const char *k = Keys; *k; ++k) {
@@ -55,6 +55,8 @@ void Type(QWidget &W, const char *Keys)
         case 'B': QTest::keyClick(&W, Qt::Key_Backspace); break;
         case 'D': QTest::keyClick(&W, Qt::Key_Delete); break;
         case 'A': QTest::keyClick(&W, Qt::Key_A, Qt::ControlModifier); break;
+        case '^': QTest::keyClick(&W, Qt::Key_Up); break;
+        case '_': QTest::keyClick(&W, Qt::Key_Down); break;
         default: QTest::keyClick(&W, *k); break;
         }
     }
@@ -85,6 +87,13 @@ const TypingCase TypingCases[] = {
     {"letters are refused", &English, "1.00", 2, "Hx", "1.00", 1},
     {"whole numbers type freely", &English, "12", 0, "E34", "1234", 0},
     {"whole number leading zero replaced", &English, "0", 0, "H8", "8", 0},
+    {"German: Backspace passes over the comma", &German, "1,25", 2, "H>>B9", "19,25", 0},
+    {"German: a third decimal beeps", &German, "1,25", 2, "E7", "1,25", 1},
+    {"German: steps keep the comma", &German, "1,50", 2, "^^_", "2,00", 0},
+    {"German: thousands separators on a step", &German, "999,75", 2, "^", "1.000,25", 0},
+    {"a minus passes to the edit", &English, "5.00", 2, "H-", "-5.00", 0},
+    {"a step from a text that does not parse starts at the minimum", &English, "-", 2, "^", "0.50", 0},
+    {"whole numbers step by whole steps", &English, "7", 0, "^^", "9", 0},
 };
 
 } // namespace
@@ -110,6 +119,28 @@ TEST_P(SpinEditTyping, KeysGiveTheText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpinEditTyping, ::testing::ValuesIn(TypingCases));
+
+// The separator is compared as the whole character: in a locale whose separator is U+066B
+// (ARABIC DECIMAL SEPARATOR), "k" (0x6B, the separator's low byte) is no separator.
+TEST(SpinEdit, TheDecimalSeparatorIsComparedAsAWholeCharacter)
+{
+    zt::RequireWidgetApp();
+    LocaleScope locale(QLocale(QLocale::Arabic, QLocale::Egypt));
+    const QChar separator = QLocale().decimalPoint().at(0);
+    ASSERT_EQ(separator.unicode(), 0x066B) << "the test needs a separator beyond Latin-1";
+    SpinEdit e;
+    EXPECT_TRUE(e.IsValidChar(separator));
+    EXPECT_FALSE(e.IsValidChar(QLatin1Char('k')));
+    e.show();
+    e.setFocus();
+    e.setText(QStringLiteral("12"));
+    e.setCursorPosition(2);
+    QTest::keyClick(&e, 'k');
+    EXPECT_EQ(e.text(), "12");
+    EXPECT_EQ(e.Beeps, 1);
+    QTest::sendKeyEvent(QTest::Click, &e, Qt::Key_unknown, QString(separator), Qt::NoModifier);
+    EXPECT_EQ(e.text(), QStringLiteral("12") + separator);
+}
 
 TEST(SpinEdit, ReadsAccountingSeparatorsAndBadText)
 {

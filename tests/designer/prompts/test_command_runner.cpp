@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QPointer>
 #include <QTimer>
@@ -362,8 +363,10 @@ TEST(QtPrompts, FileDialogsGiveTheFileAndTheChosenFilter)
     WhenModal<QFileDialog>([](QFileDialog *d) {
         EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
         EXPECT_EQ(d->nameFilters(), (QStringList{"Label files (*.eti)", "Pictures (*.png *.bmp)"}));
+        // selectFile leaves the name box alone while it has the focus, which the dialog gives
+        // it when it becomes active - sooner or later on a busy machine.
         if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->clearFocus(); // as below
+            name->clearFocus();
         d->selectFile(QStringLiteral("label"));
         static_cast<QDialog *>(d)->accept();
     });
@@ -379,11 +382,11 @@ TEST(QtPrompts, FileDialogsGiveTheFileAndTheChosenFilter)
     file = dir.path();
     WhenModal<QFileDialog>([&](QFileDialog *d) {
         d->selectNameFilter(QStringLiteral("Pictures (*.png *.bmp)"));
-        // selectFile leaves the file name field alone while it has the focus, which the
-        // dialog gives it when it becomes active - sooner or later on a busy machine.
-        if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->clearFocus();
-        d->selectFile(dir.filePath(QStringLiteral("logo.png")));
+        // The name typed into the dialog's name box, as a person does: selectFile depends on
+        // the dialog having listed the folder, which it does in a thread of its own.
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("logo.png"));
         static_cast<QDialog *>(d)->accept();
     });
     EXPECT_TRUE(prompts.OpenFile(QStringLiteral("Open"), filters, filter, file));
