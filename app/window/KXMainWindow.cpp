@@ -43,6 +43,8 @@ QString WithSlash(const QString &Folder) { return Folder.endsWith(QLatin1Char('/
 
 } // namespace
 
+QString TFMain::FillMsg(const QString &Text, const QString &Value) { return kx::FillMsg(Text, Value); }
+
 // ---------------------------------------------------------------------------------------
 // Lifecycle
 
@@ -52,6 +54,7 @@ TFMain::TFMain(TDM *DM, const TKXStartOptions &Start, QWidget *Parent)
     setObjectName(QStringLiteral("FMain"));
     BuildLayout();
     BuildCommands();
+    BuildFileCommands();
     BuildToolStrip();
     FormCreate(Start);
 }
@@ -208,6 +211,8 @@ void TFMain::BuildToolStrip()
     QToolBar *file = addToolBar(QStringLiteral("Label"));
     file->setObjectName(QStringLiteral("LabelStrip"));
     file->setMovable(false);
+    file->addAction(Action(QStringLiteral("FileNew")));
+    file->addAction(Action(QStringLiteral("FileOpen")));
     file->addAction(Action(QStringLiteral("FileSave")));
     file->addAction(Action(QStringLiteral("FileSaveAs")));
     auto *recent = new QToolButton(file);
@@ -354,6 +359,11 @@ void TFMain::ApplyLanguage()
     MsgSaveChanges = m.KXMsavechange;
     MsgOverwrite = m.KXMoverwrite;
     MsgDeleteSelection = m.KXMdeleteselection;
+    MsgFileDontExists = m.KXEfiledontexists;
+    MsgLabelName = m.KXTLabelName;
+    MsgNoFilter = m.KXTNoFilter;
+    if (FCurFilter <= 0)
+        FCurFilterName = MsgNoFilter;
     FRecentMenu->setTitle(m.KXTRecentDocuments);
     if (auto *recent = findChild<QToolButton *>(QStringLiteral("RecentButton")))
         recent->setText(m.KXTRecentDocuments);

@@ -1,6 +1,8 @@
 // The program's main window: the design editor, the property inspector and the label
 // document wired together, the settings and folders at start and at the end, the recent
-// files, and the label's save path (the save question, Save, Save As, the caption).
+// files, and the label's file commands (the save question, New, Open, Save, Save As, a
+// recent file, the templates' entry points, the caption; the commands other than saving are
+// in KXFileCommands.cpp).
 //
 // Start (constructor): the data root and its folders, program.ini, the Language menu and the
 // stored language (captions, messages, the label's dialogs and the inspector), the database,
@@ -8,8 +10,8 @@
 // Close: a modified label is offered for saving (Cancel keeps the window open; a save that
 // fails is shown and the window stays), then program.ini is written once.
 //
-// Commands are QActions named as the program names them ("FileSave", "FileSaveAs",
-// "ProgramSalir", "EditDelete", "Preview", "Print"), found with Action(). Until the ribbon
+// Commands are QActions named as the program names them ("FileNew", "FileOpen", "FileSave",
+// "FileSaveAs", "ProgramSalir", "EditDelete", "Preview", "Print"), found with Action(). Until the ribbon
 // takes them, a plain tool strip shows them with the drawing tools and the zoom.
 #pragma once
 
@@ -19,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -33,6 +37,7 @@ namespace designer {
 class TKXEditor;
 class TKXInspector;
 class TKXLab;
+class TKXOpenDialog;
 } // namespace designer
 class TKXLanguageMenu;
 
@@ -120,6 +125,43 @@ public:
     // Closes the window (with the save question).
     void ProgramSalirExecute();
 
+    // After the save question: an empty label (no elements, counters, undo steps or external
+    // file; the sheet kept), named MsgLabelName, untitled and unmodified.
+    void FileNewExecute();
+    // After the save question, the open dialog in the labels folder; the chosen file becomes
+    // the label and the newest recent file. A file that cannot be read is shown and leaves
+    // the label, its file name and its datasets as they were.
+    void FileOpenExecute();
+    // A recent file (the full path its menu entry carries) becomes the label, after the save
+    // question; the recent list keeps its order. A file no longer there is said so and
+    // nothing changes.
+    void RibbonRecentItemClick(const QString &FileName);
+    // For the templates window, which runs them as commands (RunCommand). A label from the
+    // template FileName, saved at once as LabelName + ".eti" in the labels folder and made
+    // the label's file, after the save question and, when that file exists, the overwrite
+    // question. False when the person cancelled; EKxError for a name with a separator or
+    // "..", a template that cannot be read (the label stays) or a save that fails (the label
+    // then is the template's, untitled and modified).
+    bool SetCurrentLabelFromTemplate(const QString &FileName, const QString &LabelName);
+    // Saves the label to FileName as a template named LabelName (the overwrite question when
+    // the file exists); the label keeps its name, its file and its modified state, also when
+    // the save fails (EKxError). False when the person did not want the file replaced.
+    bool SetCurrentLabelAsTemplate(const QString &FileName, const QString &LabelName);
+    // Removes the label's dataset definitions of external files, and those of the database.
+    void LimpiaDatasetExterno();
+    void LimpiaDatasetSqlite();
+    // The open dialog (made on first use; owned by the window).
+    designer::TKXOpenDialog &KXOpenDialog();
+    // Run after New, Open, a recent file or a template replaced the label.
+    std::function<void()> OnLabelReplaced;
+
+    // --- The saved filter of the print run ---------------------------------------------------
+    // The chosen saved filter (0: none) and its name; back to none whenever the label is
+    // replaced, since a filter belongs to its label's table.
+    int32_t CurFilter() const { return FCurFilter; }
+    const QString &CurFilterName() const { return FCurFilterName; }
+    void SetCurFilter(int32_t Id, const QString &Name);
+
     // --- Editing ---------------------------------------------------------------------------
     // Deletes the selected elements after a question; nothing without a selection. The
     // Delete key runs it only while the focus is in the editor.
@@ -130,6 +172,11 @@ public:
     QString MsgOverwrite = QStringLiteral("Overwrite %s ?");
     QString MsgDeleteSelection = QStringLiteral("DELETE SELECTED ELEMENTS?");
     QString MsgBadLabel = QStringLiteral("The label file could not be read: %s");
+    QString MsgFileDontExists = QStringLiteral("Can not find the specified file");
+    QString MsgLabelName = QStringLiteral("Label Name");
+    QString MsgNoFilter = QStringLiteral("Not filtered");
+    QString MsgBadLabelName = QStringLiteral("A label name can not be empty or hold \"/\", \"\\\" or \"..\": %s");
+    QString MsgNoLabelsFolder = QStringLiteral("There is no folder for the labels.");
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -143,8 +190,15 @@ private:
     void OpenCommandLineLabel(const QStringList &Arguments);
     void BuildLayout();
     void BuildCommands();
+    void BuildFileCommands();
     void BuildToolStrip();
     void CollectWindowSettings();
+    // Text with its first "%s" replaced by Value.
+    static QString FillMsg(const QString &Text, const QString &Value);
+    // Reads Path into the label; see FileOpenExecute for a file that cannot be read.
+    void LoadLabelFile(const QString &Path);
+    void LabelReplaced();
+    void CheckLabelName(const QString &LabelName) const;
 
     TDM *FDM;
     std::unique_ptr<designer::TKXLab> FLab;
@@ -156,6 +210,7 @@ private:
     QMenu *FLanguageMenu = nullptr;
     std::unique_ptr<TKXLanguageMenu> FLanguages;
     QString FLanguageName = QStringLiteral("english");
+    designer::TKXOpenDialog *FOpenDialog = nullptr; // made on first use
 
     TKXWindowSettings FWindow;   // as read from program.ini, and as written back
     QString FFileName;
@@ -164,6 +219,8 @@ private:
     bool FHasDataRoot = false;
     bool FShown = false;           // the splitter and the inspector have their real sizes
     bool FSettingsWritten = false;
+    int32_t FCurFilter = 0;
+    QString FCurFilterName = QStringLiteral("Not filtered");
 };
 
 } // namespace kx

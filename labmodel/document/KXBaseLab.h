@@ -471,6 +471,9 @@ public:
     int32_t TotalPages() const { return FPrintInfo->PagesToPrint; }
     // The label alone, 260 device units wide; the caller owns it.
     std::unique_ptr<TKXMetafile> GetMetafile();
+    // What GetMetafile records, drawn on Canvas over DeviceWidth x DeviceHeight of its device
+    // units (a file preview's pixels).
+    void PaintLabelPicture(TKXCanvas &Canvas, int32_t DeviceWidth, int32_t DeviceHeight);
     void ClearPages();
     void BuildPreviewPages();
     std::unique_ptr<TKXMetafile> BuildPreviewPage(int32_t PageNo);

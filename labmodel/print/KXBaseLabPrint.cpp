@@ -769,14 +769,20 @@ std::unique_ptr<TKXMetafile> TKXCustomLab::GetMetafile()
     const int32_t mfHeight = int32_t(std::max<int64_t>(1, int64_t(h) * 260 / w));
     auto mf = std::make_unique<TKXMetafile>(w, h, 260, mfHeight);
     std::unique_ptr<TKXQtCanvas> canvas = mf->OpenCanvas();
-    // The background in the metafile's own units, then everything else in label units.
-    canvas->SetMapping(TKXMapping{});
-    PaintBackSurf(*canvas, 0, 0, TKXDrawType::tdOpenDialog, {0, 0, 260, mfHeight});
-    canvas->SetMapping(TKXMapping::FromExtents(w, h, 260, mfHeight));
-    PaintFrame(*canvas, 0, 0);
-    DrawElements(*canvas, {0, 0}, TKXDrawType::tdOpenDialog, TKXFillType::ftNone);
+    PaintLabelPicture(*canvas, 260, mfHeight);
     canvas.reset();
     return mf;
+}
+
+void TKXCustomLab::PaintLabelPicture(TKXCanvas &Canvas, int32_t DeviceWidth, int32_t DeviceHeight)
+{
+    const int32_t w = std::max(1, FMeasure->WidthInternal()), h = std::max(1, FMeasure->HeightInternal());
+    // The background in the target's own units, then everything else in label units.
+    Canvas.SetMapping(TKXMapping{});
+    PaintBackSurf(Canvas, 0, 0, TKXDrawType::tdOpenDialog, {0, 0, DeviceWidth, DeviceHeight});
+    Canvas.SetMapping(TKXMapping::FromExtents(w, h, DeviceWidth, DeviceHeight));
+    PaintFrame(Canvas, 0, 0);
+    DrawElements(Canvas, {0, 0}, TKXDrawType::tdOpenDialog, TKXFillType::ftNone);
 }
 
 void TKXCustomLab::ClearPages()

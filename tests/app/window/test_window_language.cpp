@@ -196,8 +196,8 @@ TEST_F(WindowLanguageTest, TheStoredLanguageAppliesAtStartTheMenuSwitchesAndTheC
 }
 
 // The translated save question was a printf format: "%d" read a number that was not there
-// and the window could never close. It is shown as typed, with the label's name at the first
-// "%s", and the window closes.
+// and the window could never close, nor New run. It is shown as typed, with the label's name
+// at the first "%s"; New replaces the label and the window closes.
 TEST_F(WindowLanguageTest, TheWindowsQuestionsCarryTheLanguagesWordsAndAPercentDQuestionStillCloses)
 {
     TFMain &w = Start(QStringLiteral("Prueba.INI"));
@@ -226,6 +226,15 @@ TEST_F(WindowLanguageTest, TheWindowsQuestionsCarryTheLanguagesWordsAndAPercentD
     ASSERT_EQ(prompts.Count(zt::TPromptKind::Message), 1);
     EXPECT_EQ(prompts.Calls().back().Text, QStringLiteral("\u00BFSobrescribir %1?").arg(existing));
     EXPECT_EQ(prompts.Calls().back().Words.Cancel, QStringLiteral("&Cancelar"));
+
+    // New after the question: the label is replaced.
+    AddRect();
+    prompts.ClearCalls();
+    prompts.AnswerMessage(idNo);
+    w.FileNewExecute();
+    EXPECT_EQ(w.KXLab().ElementCount(), 0);
+    ASSERT_EQ(prompts.Calls().size(), 1u);
+    EXPECT_EQ(prompts.Calls()[0].Text, QStringLiteral("%d SinNombre.eti guardar %s?"));
 
     // The close: the question as typed; Cancel keeps the window, No closes it.
     AddRect();
