@@ -380,7 +380,7 @@ void TDM::ParaConexion()
 sqlite3 *TDM::Handle()
 {
     if (!FDb && !ConectaDatosSqlite())
-        throw EKxError("Error opening database: " + FLastError.toStdString());
+        throw EKxError((NoDataText() + QStringLiteral(": ") + FLastError).toStdString());
     return FDb;
 }
 

@@ -4,6 +4,7 @@
 #include "dialogs/KXDialogTexts.h"
 #include "document/KXBaseLab.h"
 #include "inspector/KXInspector.h"
+#include "ribbon/KXActionList.h"
 #include "settings/KXMessages.h"
 #include "settings/KXOpcions.h"
 
@@ -11,7 +12,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
-#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -262,6 +262,8 @@ const TCaptionKey CaptionKeys[] = {
     {"translate", "KXTprpreview", "Preview", "Preview"},
     {"translate", "KXTprselprint", "SelPrinter", "Printer selection"},
     {"translate", "KXTprhintcopies", "RSECopies", "Copies number to print", HintOnly},
+    // The printer box shows the printer's name; the word is its tip.
+    {"translate", "KXTprprinter", "RCBPrinters", "Printer", HintOnly},
     // File.
     {"translate", "KXTfiopen", "FileOpen", "Open"},
     {"translate", "KXTfisave", "FileSave", "Save"},
@@ -440,17 +442,22 @@ void SetCaption(QObject *Target, const QString &Text)
         button->setText(Text);
     } else if (auto *label = qobject_cast<QLabel *>(widget)) {
         label->setText(Text);
-    } else if (auto *dock = qobject_cast<QDockWidget *>(widget)) {
-        dock->setWindowTitle(Text);
+    } else {
+        // A dock, or a ribbon group, which shows its window title as its caption.
+        widget->setWindowTitle(Text);
     }
 }
 
 void SetHint(QObject *Target, const QString &Text)
 {
-    if (auto *action = qobject_cast<QAction *>(Target))
+    if (auto *action = qobject_cast<QAction *>(Target)) {
+        // The action list keeps the hint, to show it again when the action changes.
+        action->setProperty(HintProperty, Text);
         action->setToolTip(Text);
-    else if (auto *widget = qobject_cast<QWidget *>(Target))
+        action->setStatusTip(Text);
+    } else if (auto *widget = qobject_cast<QWidget *>(Target)) {
         widget->setToolTip(Text);
+    }
 }
 
 void ApplyCaptions(QWidget *Root, const TKXIniFile &Ini)

@@ -15,6 +15,8 @@
 #include "editor/KXEditor.h"
 #include "prompts/KXCommandRunner.h"
 #include "prompts/KXPrompts.h"
+#include "ribbon/KXActionList.h"
+#include "ribbon/KXMainCommands.h"
 #include "settings/KXMessages.h"
 #include "stream/KXStream.h"
 
@@ -67,15 +69,17 @@ private:
 
 void TFMain::BuildFileCommands()
 {
-    auto command = [this](const char *Name, const QString &Caption, const QKeySequence &Keys, std::function<void()> Run) {
-        auto *action = new QAction(Caption, this);
-        action->setObjectName(QString::fromLatin1(Name));
+    // The ribbon's actions of these names, available from now on; their keys work in the
+    // whole window.
+    auto command = [this](const char *Name, const QKeySequence &Keys, std::function<void()> Run) {
+        QAction *action = FActions->Action(QString::fromLatin1(Name));
         action->setShortcut(Keys);
         ConnectCommand(action, std::move(Run));
+        FActions->MarkAvailable(QString::fromLatin1(Name));
         addAction(action);
     };
-    command("FileNew", QStringLiteral("New"), QKeySequence::New, [this] { FileNewExecute(); });
-    command("FileOpen", QStringLiteral("Open"), QKeySequence::Open, [this] { FileOpenExecute(); });
+    command("FileNew", QKeySequence::New, [this] { FileNewExecute(); });
+    command("FileOpen", QKeySequence::Open, [this] { FileOpenExecute(); });
 
     // The recent files' entries are made anew with the list; the menu reports the one chosen.
     connect(FRecentMenu, &QMenu::triggered, this, [this](QAction *Item) {
@@ -94,16 +98,17 @@ designer::TKXOpenDialog &TFMain::KXOpenDialog()
     return *FOpenDialog;
 }
 
-void TFMain::SetCurFilter(int32_t Id, const QString &Name)
-{
-    FCurFilter = Id > 0 ? Id : 0;
-    FCurFilterName = FCurFilter > 0 ? Name : MsgNoFilter;
-}
+int32_t TFMain::CurFilter() const { return FCommands->FCurFilter; }
+
+const QString &TFMain::CurFilterName() const { return FCommands->FCurFilterName; }
+
+void TFMain::SetCurFilter(int32_t Id, const QString &Name) { FCommands->SetCurFilter(Id, Name); }
 
 void TFMain::LabelReplaced()
 {
-    // A saved filter belongs to the previous label's table.
-    SetCurFilter(0, QString());
+    // No saved filter (it belongs to the previous label's table), the ribbon and the status
+    // bar in step with the new label.
+    FCommands->LabelReplaced();
     if (OnLabelReplaced)
         OnLabelReplaced();
 }

@@ -10,24 +10,26 @@
 #include "platform/KXPrinterPort.h"
 #include "prompts/KXCommandRunner.h"
 #include "prompts/KXPrompts.h"
+#include "ribbon/KXActionList.h"
+#include "ribbon/KXMainCommands.h"
+#include "ribbon/KXRibbon.h"
+#include "ribbon/KXStatusBar.h"
 #include "settings/KXDataRoot.h"
 #include "settings/KXFileType.h"
 #include "settings/KXLanguage.h"
 #include "settings/KXMessages.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -55,7 +57,7 @@ TFMain::TFMain(TDM *DM, const TKXStartOptions &Start, QWidget *Parent)
     BuildLayout();
     BuildCommands();
     BuildFileCommands();
-    BuildToolStrip();
+    BuildRibbon();
     FormCreate(Start);
 }
 
@@ -73,7 +75,9 @@ TFMain::~TFMain()
         }
         FSettingsWritten = true;
     }
-    // The editor goes before the label it shows; the inspector forgets it first.
+    // The commands take their handlers off the editor and the label; the editor goes before
+    // the label it shows; the inspector forgets it first.
+    FCommands.reset();
     FEditor->SetInspector(nullptr);
     delete FEditor;
     FEditor = nullptr;
@@ -99,13 +103,19 @@ void TFMain::BuildLayout()
     FInspector = new designer::TKXInspector(FPanInspector);
     FInspector->setObjectName(QStringLiteral("KXInspector"));
     panLayout->addWidget(FInspector);
-    FEditor = new designer::TKXEditor(FSplitter);
+    // The editor with the ribbon's column of buttons at its right (BuildRibbon adds it).
+    FPanEditor = new QWidget(FSplitter);
+    FPanEditor->setObjectName(QStringLiteral("PanEditor"));
+    auto *editorLayout = new QHBoxLayout(FPanEditor);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(0);
+    FEditor = new designer::TKXEditor(FPanEditor);
     FEditor->setObjectName(QStringLiteral("KXEditor"));
+    editorLayout->addWidget(FEditor, 1);
     FSplitter->addWidget(FPanInspector);
-    FSplitter->addWidget(FEditor);
+    FSplitter->addWidget(FPanEditor);
     FSplitter->setStretchFactor(0, 0);
     FSplitter->setStretchFactor(1, 1);
-    setCentralWidget(FSplitter);
 
     FInspector->SetInspectMode(TKXInspectMode::imClick);
     // Captions of the program's own language when no language file is there.
@@ -134,28 +144,19 @@ void TFMain::BuildLayout()
 
 void TFMain::BuildCommands()
 {
-    auto command = [this](const char *Name, const QString &Caption, std::function<void()> Run) {
-        auto *action = new QAction(Caption, this);
-        action->setObjectName(QString::fromLatin1(Name));
+    // Every command of the window is an action of the list, named as the program names it.
+    FActions = new TKXActionList(this);
+    FActions->setObjectName(QStringLiteral("Actions"));
+    auto command = [this](const char *Name, std::function<void()> Run) {
+        QAction *action = FActions->Action(QString::fromLatin1(Name));
         ConnectCommand(action, std::move(Run));
+        FActions->MarkAvailable(QString::fromLatin1(Name));
         return action;
     };
-    command("FileSave", QStringLiteral("Save"), [this] { FileSaveExecute(); })->setShortcut(QKeySequence::Save);
-    command("FileSaveAs", QStringLiteral("Save As"), [this] { FileSaveAsExecute(); });
-    command("ProgramSalir", QStringLiteral("Exit"), [this] { ProgramSalirExecute(); });
-    command("EditDelete", QStringLiteral("Delete"), [this] { EditDeleteExecute(); });
-    command("Preview", QStringLiteral("Preview"), [this] { FLab->Preview(); });
-    command("Print", QStringLiteral("Print"), [this] {
-        TOpcions &o = Opcions();
-        QString printer = o.PrinterName.isEmpty() ? FLab->Printer().PrinterName() : o.PrinterName;
-        if (!Prompts().ChoosePrinter(printer))
-            return;
-        o.PrinterName = printer;
-        o.PrinterIndex = int32_t(TKXPrinterPort::PrinterNames().indexOf(printer));
-        FLab->PrintOn(printer);
-    });
-    for (QAction *a : findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
-        addAction(a);
+    command("FileSave", [this] { FileSaveExecute(); })->setShortcut(QKeySequence::Save);
+    command("FileSaveAs", [this] { FileSaveAsExecute(); });
+    command("ProgramSalir", [this] { ProgramSalirExecute(); });
+    addAction(Action(QStringLiteral("FileSave")));
 
     // The Delete key deletes elements only while the focus is in the editor: in an edit of
     // the inspector (or anywhere else) it is the edit's own key.
@@ -164,87 +165,49 @@ void TFMain::BuildCommands()
     del->setContext(Qt::WidgetWithChildrenShortcut);
     connect(del, &QShortcut::activated, this, [this] { RunCommand([this] { EditDeleteExecute(); }); });
 
-    FRecentMenu = new QMenu(QStringLiteral("Recent files"), this);
+    FRecentMenu = new QMenu(QStringLiteral("Recent Labels"), this);
     FRecentMenu->setObjectName(QStringLiteral("RecentItems"));
     FRecentMenu->setToolTipsVisible(true);
-
-    FLanguageMenu = new QMenu(QStringLiteral("Language"), this);
-    FLanguageMenu->setObjectName(QStringLiteral("Language"));
-    FLanguageMenu->setToolTipsVisible(true);
-    FLanguages = std::make_unique<TKXLanguageMenu>(FLanguageMenu);
-    FLanguages->OnLanguageName = [this](const QString &Name) { FLanguageName = Name; };
-    FLanguages->OnApplyLanguage = [this] { ApplyLanguage(); };
 }
 
-// The strip the ribbon replaces: the drawing tools on one row; the label's file, deletion,
-// zoom, preview and print on the next.
-void TFMain::BuildToolStrip()
+// The ribbon above the editor, its column of buttons at the editor's right, the status bar
+// below both; the commands behind them.
+void TFMain::BuildRibbon()
 {
-    QToolBar *tools = addToolBar(QStringLiteral("Tools"));
-    tools->setObjectName(QStringLiteral("ToolStrip"));
-    tools->setMovable(false);
-    auto *group = new QActionGroup(tools);
-    const std::vector<std::pair<QString, TKXDrawTool>> toolList = {
-        {QStringLiteral("Select"), TKXDrawTool::dwSelection}, {QStringLiteral("Text"), TKXDrawTool::dwText},
-        {QStringLiteral("Line"), TKXDrawTool::dwLine},        {QStringLiteral("Rectangle"), TKXDrawTool::dwRect},
-        {QStringLiteral("Circle"), TKXDrawTool::dwCircle},    {QStringLiteral("Barcode"), TKXDrawTool::dwBarCode},
-        {QStringLiteral("Symbol"), TKXDrawTool::dwSymbol},    {QStringLiteral("Image"), TKXDrawTool::dwImage},
-        {QStringLiteral("Paragraph"), TKXDrawTool::dwParagraph}, {QStringLiteral("Table"), TKXDrawTool::dwTable},
-        {QStringLiteral("QR Code"), TKXDrawTool::dwQRCode},   {QStringLiteral("Data Matrix"), TKXDrawTool::dwDataMatrix},
-        {QStringLiteral("PDF417"), TKXDrawTool::dwPdf417},
-    };
-    for (const auto &[name, tool] : toolList) {
-        QAction *a = tools->addAction(name);
-        a->setCheckable(true);
-        a->setChecked(tool == FEditor->DrawTool());
-        group->addAction(a);
-        const TKXDrawTool t = tool;
-        connect(a, &QAction::triggered, FEditor, [this, t] { FEditor->SetDrawTool(t); });
-    }
-    // An insertion ends on the selection tool: its button follows.
-    FEditor->OnChangeDrawTool = [group](TObject *, TKXDrawTool, TKXDrawTool New) {
-        if (New == TKXDrawTool::dwSelection && !group->actions().isEmpty())
-            group->actions().constFirst()->setChecked(true);
-    };
+    FRibbon = new TKXRibbon(*FActions, this);
+    FRibbon->SetRecentMenu(FRecentMenu);
+    setMenuWidget(FRibbon);
+    FPanEditor->layout()->addWidget(FRibbon->RightColumn());
+    FRibbon->RightColumn()->show();
 
-    addToolBarBreak();
-    QToolBar *file = addToolBar(QStringLiteral("Label"));
-    file->setObjectName(QStringLiteral("LabelStrip"));
-    file->setMovable(false);
-    file->addAction(Action(QStringLiteral("FileNew")));
-    file->addAction(Action(QStringLiteral("FileOpen")));
-    file->addAction(Action(QStringLiteral("FileSave")));
-    file->addAction(Action(QStringLiteral("FileSaveAs")));
-    auto *recent = new QToolButton(file);
-    recent->setObjectName(QStringLiteral("RecentButton"));
-    recent->setText(FRecentMenu->title());
-    recent->setMenu(FRecentMenu);
-    recent->setPopupMode(QToolButton::InstantPopup);
-    file->addWidget(recent);
-    file->addSeparator();
-    file->addAction(Action(QStringLiteral("EditDelete")));
-    file->addSeparator();
-    connect(file->addAction(QStringLiteral("Zoom in")), &QAction::triggered, FEditor, [this] { FEditor->ZoomIn(); });
-    connect(file->addAction(QStringLiteral("Zoom out")), &QAction::triggered, FEditor, [this] { FEditor->ZoomOut(); });
-    connect(file->addAction(QStringLiteral("100 %")), &QAction::triggered, FEditor,
-            [this] { FEditor->SetZoom(TKXZoom::zm100); });
-    connect(file->addAction(QStringLiteral("Fit width")), &QAction::triggered, FEditor,
-            [this] { FEditor->SetZoom(TKXZoom::zmWidth); });
-    connect(file->addAction(QStringLiteral("Fit all")), &QAction::triggered, FEditor,
-            [this] { FEditor->SetZoom(TKXZoom::zmFitAll); });
-    connect(file->addAction(QStringLiteral("Grid")), &QAction::triggered, FEditor,
-            [this] { FEditor->GridSettings().SetShow(!FEditor->GridSettings().Show()); });
-    file->addSeparator();
-    file->addAction(Action(QStringLiteral("Preview")));
-    file->addAction(Action(QStringLiteral("Print")));
-    file->addSeparator();
-    auto *language = new QToolButton(file);
-    language->setObjectName(QStringLiteral("LanguageButton"));
-    language->setMenu(FLanguageMenu);
-    language->setDefaultAction(FLanguageMenu->menuAction());
-    language->setPopupMode(QToolButton::InstantPopup);
-    file->addWidget(language);
-    file->addAction(Action(QStringLiteral("ProgramSalir")));
+    auto *centre = new QWidget(this);
+    centre->setObjectName(QStringLiteral("Centre"));
+    auto *column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(FSplitter, 1);
+    FStatBar = new TKXStatusBar(centre);
+    column->addWidget(FStatBar);
+    setCentralWidget(centre);
+
+    TKXCommandTargets targets;
+    targets.Editor = FEditor;
+    targets.Inspector = FInspector;
+    targets.Label = FLab.get();
+    targets.DataModule = FDM;
+    targets.Window = this;
+    FCommands = std::make_unique<TKXMainCommands>(*FRibbon, *FStatBar, targets);
+
+    // The application menu's Language entry lists the language files; the status bar's
+    // second panel names the one in use ("english" until an entry matches).
+    FRibbon->LanguageMenu()->setToolTipsVisible(true);
+    FLanguages = std::make_unique<TKXLanguageMenu>(FRibbon->LanguageMenu());
+    FLanguages->OnLanguageName = [this](const QString &Name) {
+        FLanguageName = Name;
+        FStatBar->SetPanelText(1, Name);
+    };
+    FLanguages->OnApplyLanguage = [this] { ApplyLanguage(); };
+    FStatBar->SetPanelText(1, FLanguageName);
 }
 
 void TFMain::FormCreate(const TKXStartOptions &Start)
@@ -270,6 +233,8 @@ void TFMain::FormCreate(const TKXStartOptions &Start)
         RunCommand([this] { FDM->OpenData(*FLab); });
     if (FHasDataRoot)
         FLab->SetLabelDefs(o.PathData + QStringLiteral("labels.dls"));
+    // Printers, fonts and sizes, the ribbon's toggles, zoom and units, no filter, the status bar.
+    FCommands->Start();
 
     SetCaptionUntitled();
     OpenCommandLineLabel(Start.Arguments);
@@ -358,17 +323,17 @@ void TFMain::ApplyLanguage()
     const TKXMessages &m = Msgs();
     MsgSaveChanges = m.KXMsavechange;
     MsgOverwrite = m.KXMoverwrite;
-    MsgDeleteSelection = m.KXMdeleteselection;
     MsgFileDontExists = m.KXEfiledontexists;
     MsgLabelName = m.KXTLabelName;
-    MsgNoFilter = m.KXTNoFilter;
-    if (FCurFilter <= 0)
-        FCurFilterName = MsgNoFilter;
     FRecentMenu->setTitle(m.KXTRecentDocuments);
-    if (auto *recent = findChild<QToolButton *>(QStringLiteral("RecentButton")))
-        recent->setText(m.KXTRecentDocuments);
+    FCommands->LanguageChanged();
+    // The untitled name and the ribbon's document name.
     SetUntitledText(m.KXTfountitled);
+    if (!FUntitled)
+        SetCaptionFileName(FFileName);
 }
+
+QMenu *TFMain::LanguageMenu() const { return FRibbon->LanguageMenu(); }
 
 QString TFMain::HelpFile() const { return Opcions().PathProgram + QStringLiteral("Help/") + Msgs().HelpFile; }
 
@@ -386,6 +351,7 @@ void TFMain::OpenCommandLineLabel(const QStringList &Arguments)
         SetCaptionFileName(path);
         AddToMRU(path);
         RefreshRecentItems();
+        LabelReplaced();
     } catch (const std::exception &e) {
         // The start goes on with an untitled label, never over the damaged file's name.
         Prompts().ShowError(FillMsg(MsgBadLabel, path) + QLatin1Char('\n') + QString::fromStdString(e.what()));
@@ -447,6 +413,8 @@ void TFMain::closeEvent(QCloseEvent *Event)
 
 QAction *TFMain::Action(const QString &Name) const
 {
+    if (QAction *a = FActions ? FActions->Find(Name) : nullptr)
+        return a;
     return findChild<QAction *>(Name, Qt::FindDirectChildrenOnly);
 }
 
@@ -496,6 +464,7 @@ void TFMain::SetCaptionFileName(const QString &Path)
     FFileName = Path;
     FUntitled = false;
     setWindowTitle(QStringLiteral("%1 - %2").arg(AppTitle, QFileInfo(Path).fileName()));
+    FRibbon->SetDocumentName(Msgs().KXTlabel + QStringLiteral(" - ") + QFileInfo(Path).fileName());
 }
 
 void TFMain::SetCaptionUntitled()
@@ -503,6 +472,7 @@ void TFMain::SetCaptionUntitled()
     FFileName.clear();
     FUntitled = true;
     setWindowTitle(QStringLiteral("%1 - %2").arg(AppTitle, FUntitledText));
+    FRibbon->SetDocumentName(Msgs().KXTlabel + QStringLiteral(" - ") + FUntitledText);
 }
 
 void TFMain::SetUntitledText(const QString &Value)
@@ -562,12 +532,6 @@ void TFMain::ProgramSalirExecute() { close(); }
 // ---------------------------------------------------------------------------------------
 // Editing
 
-void TFMain::EditDeleteExecute()
-{
-    if (FEditor->GetSelectedCount() == 0)
-        return;
-    if (ShowMsg(MsgDeleteSelection, TKXMsgIcon::Question, mbYesNo) == idYes)
-        FEditor->DeleteSelection();
-}
+void TFMain::EditDeleteExecute() { FCommands->EditDeleteExecute(); }
 
 } // namespace kx

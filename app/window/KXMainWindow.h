@@ -11,8 +11,9 @@
 // fails is shown and the window stays), then program.ini is written once.
 //
 // Commands are QActions named as the program names them ("FileNew", "FileOpen", "FileSave",
-// "FileSaveAs", "ProgramSalir", "EditDelete", "Preview", "Print"), found with Action(). Until the ribbon
-// takes them, a plain tool strip shows them with the drawing tools and the zoom.
+// "FileSaveAs", "ProgramSalir", "EditDelete", "Preview", "Print" ...), found with Action().
+// The ribbon shows them above the editor, the right-hand column beside it, the status bar
+// below; the ribbon's commands (TKXMainCommands) run the design, print and status parts.
 #pragma once
 
 #include "settings/KXOpcions.h"
@@ -32,6 +33,11 @@ class QSplitter;
 namespace kx {
 
 class TDM;
+
+class TKXActionList;
+class TKXMainCommands;
+class TKXRibbon;
+class TKXStatusBar;
 
 namespace designer {
 class TKXEditor;
@@ -72,6 +78,9 @@ public:
     QWidget *PanInspector() const { return FPanInspector; }
     // The command named Name (objectName); null when there is none.
     QAction *Action(const QString &Name) const;
+    TKXRibbon &Ribbon() const { return *FRibbon; }
+    TKXStatusBar &StatBar() const { return *FStatBar; }
+    TKXMainCommands &Commands() const { return *FCommands; }
     // The file program.ini (empty without a data root).
     QString SettingsFile() const;
 
@@ -88,9 +97,8 @@ public:
     QMenu *RecentMenu() const { return FRecentMenu; }
 
     // --- Languages -------------------------------------------------------------------------
-    // The "Language" menu (objectName "Language"): one entry per language file, for the
-    // ribbon's application menu to host.
-    QMenu *LanguageMenu() const { return FLanguageMenu; }
+    // The sub-menu of the application menu's "Language" entry: one entry per language file.
+    QMenu *LanguageMenu() const;
     TKXLanguageMenu &Languages() const { return *FLanguages; }
     // Applies the language in use (Opcions().LanguageFile) to the window's captions and
     // messages, the label's dialogs and the inspector; at start and after a change.
@@ -156,25 +164,23 @@ public:
     std::function<void()> OnLabelReplaced;
 
     // --- The saved filter of the print run ---------------------------------------------------
-    // The chosen saved filter (0: none) and its name; back to none whenever the label is
-    // replaced, since a filter belongs to its label's table.
-    int32_t CurFilter() const { return FCurFilter; }
-    const QString &CurFilterName() const { return FCurFilterName; }
+    // The chosen saved filter (0: none) and its name, kept by the ribbon's print commands;
+    // back to none whenever the label is replaced, since a filter belongs to its label's table.
+    int32_t CurFilter() const;
+    const QString &CurFilterName() const;
     void SetCurFilter(int32_t Id, const QString &Name);
 
     // --- Editing ---------------------------------------------------------------------------
-    // Deletes the selected elements after a question; nothing without a selection. The
-    // Delete key runs it only while the focus is in the editor.
+    // The ribbon's delete command (a question, then the selected elements go; nothing
+    // without a selection). The Delete key runs it only while the focus is in the editor.
     void EditDeleteExecute();
 
     // --- Texts (the language replaces them) ------------------------------------------------
     QString MsgSaveChanges = QStringLiteral("Save changes to %s ?");
     QString MsgOverwrite = QStringLiteral("Overwrite %s ?");
-    QString MsgDeleteSelection = QStringLiteral("DELETE SELECTED ELEMENTS?");
     QString MsgBadLabel = QStringLiteral("The label file could not be read: %s");
     QString MsgFileDontExists = QStringLiteral("Can not find the specified file");
     QString MsgLabelName = QStringLiteral("Label Name");
-    QString MsgNoFilter = QStringLiteral("Not filtered");
     QString MsgBadLabelName = QStringLiteral("A label name can not be empty or hold \"/\", \"\\\" or \"..\": %s");
     QString MsgNoLabelsFolder = QStringLiteral("There is no folder for the labels.");
 
@@ -191,7 +197,7 @@ private:
     void BuildLayout();
     void BuildCommands();
     void BuildFileCommands();
-    void BuildToolStrip();
+    void BuildRibbon();
     void CollectWindowSettings();
     // Text with its first "%s" replaced by Value.
     static QString FillMsg(const QString &Text, const QString &Value);
@@ -206,9 +212,13 @@ private:
     designer::TKXInspector *FInspector = nullptr;
     QWidget *FPanInspector = nullptr;
     QSplitter *FSplitter = nullptr;
+    QWidget *FPanEditor = nullptr;   // the editor with the right-hand column
     QMenu *FRecentMenu = nullptr;
-    QMenu *FLanguageMenu = nullptr;
-    std::unique_ptr<TKXLanguageMenu> FLanguages;
+    TKXActionList *FActions = nullptr; // children, owned by the window
+    TKXRibbon *FRibbon = nullptr;
+    TKXStatusBar *FStatBar = nullptr;
+    std::unique_ptr<TKXMainCommands> FCommands; // goes before the editor and the label
+    std::unique_ptr<TKXLanguageMenu> FLanguages; // the entries of the ribbon's Language menu
     QString FLanguageName = QStringLiteral("english");
     designer::TKXOpenDialog *FOpenDialog = nullptr; // made on first use
 
@@ -219,8 +229,6 @@ private:
     bool FHasDataRoot = false;
     bool FShown = false;           // the splitter and the inspector have their real sizes
     bool FSettingsWritten = false;
-    int32_t FCurFilter = 0;
-    QString FCurFilterName = QStringLiteral("Not filtered");
 };
 
 } // namespace kx

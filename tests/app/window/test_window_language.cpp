@@ -1,8 +1,10 @@
-// Languages on the real main window: the stored language is applied at the start (menu entry,
-// captions, messages, the label's dialogs and the inspector, the start's database message),
-// the Language menu switches it and the close stores it; the window's questions carry the
-// language's words, and a save question with "%d" and two "%s" is shown as typed while the
-// window still closes.
+// Languages on the real main window with its ribbon: the stored language is applied at the
+// start (menu entry, ribbon pages, groups and actions, the status bar, messages, the label's
+// dialogs and the inspector, the start's database message), the application menu's Language
+// entry switches it and the close stores it; every key reaches its target; an empty
+// Languages folder leaves the menu empty and the window English; the window's questions carry
+// the language's words, and a save question with "%d" and two "%s" is shown as typed while
+// the window still closes.
 #include "EditorFixture.h"
 #include "ScriptedPrompts.h"
 
@@ -12,6 +14,10 @@
 #include "editor/KXEditor.h"
 #include "elements/KXShapes.h"
 #include "inspector/KXInspectorComponent.h"
+#include "ribbon/KXActionList.h"
+#include "ribbon/KXMainCommands.h"
+#include "ribbon/KXRibbon.h"
+#include "ribbon/KXStatusBar.h"
 #include "settings/KXLanguage.h"
 #include "settings/KXMessages.h"
 #include "window/KXMainWindow.h"
@@ -21,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +55,7 @@ void WriteAll(const QString &File, const QByteArray &Bytes)
 // any letter case, blanks after the texts.
 const QByteArray Prueba = "\xEF\xBB\xBF[Language]\r\nNAME=Pruebas & Co \r\n"
                           "[TRANSLATE]\r\n"
+                          "kxtobTEXT = Texto   \r\n"
                           "kxtfisave = Guardar  \r\n"
                           "KXTfisaveas=Guardar como...\r\n"
                           "kxtlanguage=Idioma\r\n"
@@ -56,6 +65,12 @@ const QByteArray Prueba = "\xEF\xBB\xBF[Language]\r\nNAME=Pruebas & Co \r\n"
                           "KXTbutcancel=&Cancelar\r\n"
                           "KXTBooleanTrue=S\xC3\xAD\r\n"
                           "KXTBooleanFalse=Non\r\n"
+                          "KXTNoFilter=Sin filtro\r\n"
+                          "kxtzowidth=Ancho\r\n"
+                          "KXTlabel=ETIQUETA\r\n"
+                          "[tabs]\r\n"
+                          "kxaINSERT=Insertar \r\n"
+                          "KXATools=Herramientas\r\n"
                           "[messages]\r\n"
                           "KXMsavechange=%d %s guardar %s?\r\n"
                           "kxmOVERWRITE=\xC2\xBFSobrescribir %s?\r\n"
@@ -144,6 +159,8 @@ TEST_F(WindowLanguageTest, TheStoredLanguageAppliesAtStartTheMenuSwitchesAndTheC
     const QString notADatabase = tmp.filePath(QStringLiteral("notes.db"));
     WriteAll(notADatabase, "NAME;PRICE\nApples;1.20\n");
     TFMain &w = Start(QStringLiteral("prueba.ini"), notADatabase);
+    w.KXEditor().SetZoom(TKXZoom::zmWidth);
+    w.ApplyLanguage(); // as the start did, now with the zoom button on a translated step
 
     QStringList entries;
     for (QAction *a : w.LanguageMenu()->actions())
@@ -153,46 +170,157 @@ TEST_F(WindowLanguageTest, TheStoredLanguageAppliesAtStartTheMenuSwitchesAndTheC
     EXPECT_TRUE(Entry(QStringLiteral("Prueba.INI"))->isChecked());
     EXPECT_EQ(w.LanguageName(), QStringLiteral("Pruebas & Co"));
 
+    TKXRibbon &ribbon = w.Ribbon();
+    auto page = [&](const char *Name) {
+        return ribbon.Pages()->tabText(ribbon.Pages()->indexOf(ribbon.Page(QString::fromLatin1(Name))));
+    };
+    auto caption = [&](const char *Name) { return w.Action(QString::fromLatin1(Name))->text(); };
     struct Case {
         const char *What;
         QString Shown;
         QString Expected;
     } cases[] = {
-        {"file command", w.Action(QStringLiteral("FileSave"))->text(), "Guardar"},
-        {"file command", w.Action(QStringLiteral("FileSaveAs"))->text(), "Guardar como..."},
-        {"absent: English", w.Action(QStringLiteral("ProgramSalir"))->text(), "Exit"},
-        {"absent: English", w.Action(QStringLiteral("Preview"))->text(), "Preview"},
-        {"language menu", w.LanguageMenu()->title(), "Idioma"},
-        {"recent files", w.RecentMenu()->title(), "Recientes"},
+        {"insert action", caption("InsertText"), "Texto"},
+        {"insert action's tip", w.Action(QStringLiteral("InsertText"))->toolTip(), "Texto"},
+        {"file action", caption("FileSave"), "Guardar"},
+        {"file action", caption("FileSaveAs"), "Guardar como..."},
+        {"ribbon page", page("RInsert"), "Insertar"},
+        {"ribbon group", ribbon.Group(QStringLiteral("RGTools"))->Caption(), "Herramientas"},
+        {"status panel", w.StatBar().PanelText(1), "Pruebas & Co"},
+        {"zoom button's step", caption("ZoomAction"), "Ancho"},
+        {"application menu's entry", caption("Language"), "Idioma"},
+        {"recent labels", w.RecentMenu()->title(), "Recientes"},
+        {"no filter", w.Commands().FCurFilterName, "Sin filtro"},
         {"caption", w.windowTitle(), "ZANTOR WIN - SinNombre.eti"},
+        {"document name", ribbon.DocumentName(), "ETIQUETA - SinNombre.eti"},
         {"inspector", w.KXInspector().Caption(QStringLiteral("Color")), "Colorido"},
-        {"inspector, absent", w.KXInspector().Caption(QStringLiteral("PenWidth")), "Pen Width"},
         {"label's dialogs", w.KXLab().IniTranslate(), languages + "Prueba.INI"},
+        // Absent keys: English.
+        {"absent action", caption("ProgramSalir"), "Exit"},
+        {"absent action", caption("Preview"), "Preview"},
+        {"absent page", page("RData"), "Data"},
+        {"absent group", ribbon.Group(QStringLiteral("RGText"))->Caption(), "Text"},
+        {"absent hint", ribbon.CopiesBox()->toolTip(), "Copies number to print"},
+        {"absent inspector caption", w.KXInspector().Caption(QStringLiteral("PenWidth")), "Pen Width"},
+        // Captions no key replaces.
+        {"zoom step", caption("Zoom100"), "100 %"},
+        {"font style", caption("FontBold"), "Bold"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.Shown, c.Expected) << c.What;
-    // The start's database message is the language's; the reason follows it.
+    // The start's database message is the language's, once; the reason follows it.
     ASSERT_EQ(prompts.Errors().size(), 1);
     EXPECT_TRUE(prompts.Errors()[0].startsWith(QStringLiteral("Sin base de datos\n"))) << qPrintable(prompts.Errors()[0]);
     EXPECT_EQ(Msgs().ErComData, QStringLiteral("Sin base de datos"));
 
     // The entry matched the stored name only ignoring case: choosing it reads the file again
-    // and the name is stored as the file has it.
+    // and the name is stored as the file has it. Choosing it once more reads nothing.
     Choose(Entry(QStringLiteral("Prueba.INI")));
     EXPECT_EQ(w.Options().LanguageFile, QStringLiteral("Prueba.INI"));
+    WriteAll(languages + QStringLiteral("Prueba.INI"), "[translate]\nKXTobtext=Cambiado\n");
+    Choose(Entry(QStringLiteral("Prueba.INI")));
+    EXPECT_EQ(caption("InsertText"), QStringLiteral("Texto"));
+    EXPECT_EQ(caption("FileSave"), QStringLiteral("Guardar"));
 
     Choose(Entry(QStringLiteral("zantor-en.ini")));
-    EXPECT_EQ(w.Action(QStringLiteral("FileSave"))->text(), QStringLiteral("Save"));
-    EXPECT_EQ(w.Action(QStringLiteral("FileSaveAs"))->text(), QStringLiteral("Save As..."));
-    EXPECT_EQ(w.LanguageMenu()->title(), QStringLiteral("Language"));
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("ZANTOR WIN - Untitled.eti"));
-    EXPECT_EQ(w.KXInspector().Caption(QStringLiteral("Color")), QStringLiteral("Color"));
+    const Case english[] = {
+        {"insert action", caption("InsertText"), "Text"},
+        {"insert action's tip", w.Action(QStringLiteral("InsertText"))->toolTip(), "Text"},
+        {"file action", caption("FileSave"), "Save"},
+        {"file action", caption("FileSaveAs"), "Save As..."},
+        {"ribbon page", page("RInsert"), "Insert"},
+        {"ribbon group", ribbon.Group(QStringLiteral("RGTools"))->Caption(), "Tools"},
+        {"status panel", w.StatBar().PanelText(1), "English"},
+        {"zoom button's step", caption("ZoomAction"), "Fit width"},
+        {"application menu's entry", caption("Language"), "Language"},
+        {"no filter", w.Commands().FCurFilterName, "Not filtered"},
+        {"caption", w.windowTitle(), "ZANTOR WIN - Untitled.eti"},
+        {"document name", ribbon.DocumentName(), "LABEL - Untitled.eti"},
+        {"inspector", w.KXInspector().Caption(QStringLiteral("Color")), "Color"},
+    };
+    for (const Case &c : english)
+        EXPECT_EQ(c.Shown, c.Expected) << c.What;
     EXPECT_EQ(w.LanguageName(), QStringLiteral("English"));
     EXPECT_FALSE(Entry(QStringLiteral("Prueba.INI"))->isChecked());
 
     ASSERT_TRUE(w.close());
     TKXIniFile ini(QFile::encodeName(Settings()).toStdString());
     EXPECT_EQ(ini.ReadString("options", "language", ""), "zantor-en.ini");
+}
+
+// Nothing to choose: the Language entry has no sub-entries and the window stays English.
+TEST_F(WindowLanguageTest, AnEmptyLanguagesFolderGivesAnEmptyMenuAndEnglish)
+{
+    for (const QString &name : QDir(languages).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::remove(languages + name));
+    TFMain &w = Start(QStringLiteral("Prueba.INI"));
+    EXPECT_TRUE(w.LanguageMenu()->actions().isEmpty());
+    EXPECT_EQ(w.Languages().Languaje_Action(), nullptr);
+    EXPECT_EQ(w.StatBar().PanelText(1), QStringLiteral("english"));
+    EXPECT_EQ(Msgs(), TKXMessages());
+    EXPECT_EQ(w.Action(QStringLiteral("InsertText"))->text(), QStringLiteral("Text"));
+    EXPECT_EQ(w.Action(QStringLiteral("Language"))->text(), QStringLiteral("Language"));
+    EXPECT_EQ(w.Ribbon().Group(QStringLiteral("RGSettings"))->Caption(), QStringLiteral("Label settings"));
+    EXPECT_EQ(w.RecentMenu()->title(), QStringLiteral("Recent Labels"));
+    EXPECT_EQ(w.KXLab().IniTranslate(), QString());
+    EXPECT_FALSE(w.KXInspector().Translated());
+}
+
+// Every key of the window's tables reaches its target on the real window: a language that
+// gives each key its own text leaves no target in English, and the only actions still in
+// English are those whose captions no key replaces.
+TEST_F(WindowLanguageTest, EveryKeyReachesItsTargetOnTheRealWindow)
+{
+    QByteArray file = "[language]\nname=Keys\n";
+    for (const auto &[s, key] : LanguageKeys())
+        file += "[" + s.toUtf8() + "]\n" + key.toUtf8() + "=T:" + key.toUtf8() + "\n";
+    WriteAll(languages + QStringLiteral("keys.ini"), file);
+    TFMain &w = Start(QStringLiteral("keys.ini"));
+
+    auto translated = [](const QString &Text) { return Text.startsWith(QLatin1String("T:")); };
+    for (const QString &name : LanguageTargetNames()) {
+        SCOPED_TRACE(qPrintable(name));
+        const QList<QObject *> targets = w.findChildren<QObject *>(name);
+        ASSERT_FALSE(targets.isEmpty());
+        for (QObject *o : targets) {
+            QString shown, tip;
+            if (auto *a = qobject_cast<QAction *>(o)) {
+                shown = a->text();
+                tip = a->property(HintProperty).toString();
+            } else if (auto *m = qobject_cast<QMenu *>(o)) {
+                shown = m->title();
+            } else if (TKXRibbonGroup *g = w.Ribbon().Group(name)) {
+                shown = g->Caption();
+            } else if (QWidget *p = w.Ribbon().Page(name)) {
+                shown = w.Ribbon().Pages()->tabText(w.Ribbon().Pages()->indexOf(p));
+            } else if (auto *widget = qobject_cast<QWidget *>(o)) {
+                tip = widget->toolTip();
+            }
+            EXPECT_TRUE(translated(shown) || translated(tip)) << qPrintable(shown) << " / " << qPrintable(tip);
+        }
+    }
+    // Every page and group of the ribbon.
+    for (int i = 0; i < w.Ribbon().Pages()->count(); ++i) {
+        EXPECT_TRUE(translated(w.Ribbon().Pages()->tabText(i))) << i;
+        for (TKXRibbonGroup *g : w.Ribbon().Groups(w.Ribbon().Pages()->widget(i)))
+            EXPECT_TRUE(translated(g->Caption())) << qPrintable(g->objectName());
+    }
+    // Every action but those no key names: the zoom steps (the zoom button shows one), the
+    // font styles, the video channel, the help button, Data Matrix (its name in every
+    // language) and the help switch, whose key is its hint.
+    QStringList english;
+    for (QAction *a : w.Ribbon().Actions().Actions())
+        if (!translated(a->text()))
+            english << a->objectName();
+    EXPECT_EQ(english, (QStringList{"LinkYouTube", "InsertDataMatrix", "ZoomAction", "Zoom50", "Zoom75", "Zoom100",
+                                    "Zoom125", "Zoom150", "Zoom175", "Zoom200", "Zoom250", "Zoom300", "Zoom350",
+                                    "Zoom400", "Zoom450", "Zoom500", "FontBold", "FontItalic", "FontUnderline",
+                                    "FontColor", "ActShowInfo", "RibbonHelp"}));
+    // What the window sets itself from the message strings.
+    EXPECT_EQ(w.RecentMenu()->title(), QStringLiteral("T:KXTRecentDocuments"));
+    EXPECT_EQ(w.Ribbon().DocumentName(), QStringLiteral("T:KXTlabel - T:KXTfountitled"));
+    EXPECT_EQ(w.Commands().FCurFilterName, QStringLiteral("T:KXTNoFilter"));
+    EXPECT_EQ(w.StatBar().PanelText(1), QStringLiteral("Keys"));
 }
 
 // The translated save question was a printf format: "%d" read a number that was not there
