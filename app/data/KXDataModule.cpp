@@ -7,6 +7,7 @@
 #include "document/KXBaseLab.h"
 #include "prompts/KXPrompts.h"
 #include "settings/KXDataRoot.h"
+#include "settings/KXMessages.h"
 
 #include <sqlite3.h>
 
@@ -92,9 +93,10 @@ QString ErrorOpenTableText()
     return QStringLiteral("ERROR OPENNING TABLE");
 }
 
+// The language's text ("ndata").
 QString NoDataText()
 {
-    return QStringLiteral("Error opening database");
+    return Msgs().NoData;
 }
 
 // ---- Catalogue --------------------------------------------------------------------------
@@ -378,7 +380,7 @@ void TDM::ParaConexion()
 sqlite3 *TDM::Handle()
 {
     if (!FDb && !ConectaDatosSqlite())
-        throw EKxError("Error opening database: " + FLastError.toStdString());
+        throw EKxError((NoDataText() + QStringLiteral(": ") + FLastError).toStdString());
     return FDb;
 }
 

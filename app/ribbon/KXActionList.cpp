@@ -163,10 +163,8 @@ TKXActionList::TKXActionList(QObject *Parent) : QObject(Parent)
         a->setObjectName(name);
         a->setIcon(Picture(name));
         a->setCheckable(d.Flags & afCheck);
-        const QString hint = d.Hint ? QString::fromUtf8(d.Hint) : a->text().remove(QLatin1Char('&'));
-        FHints[name] = hint;
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
+        if (d.Hint)
+            a->setProperty(HintProperty, QString::fromUtf8(d.Hint));
         if (d.Shortcut) {
             a->setShortcut(QKeySequence(QString::fromLatin1(d.Shortcut)));
             // Active only while the focus is in a widget the action is added to (the editor,
@@ -182,8 +180,26 @@ TKXActionList::TKXActionList(QObject *Parent) : QObject(Parent)
         FActions.push_back(a);
         FByName[name] = a;
         if (d.Flags & afNotBuilt)
-            MarkUnavailable(name);
+            a->setProperty("kxNotBuilt", true);
+        a->setEnabled(!(d.Flags & afNotBuilt));
+        Retip(a);
+        // A new caption (a language) or hint changes the tip.
+        connect(a, &QAction::changed, this, [this, a] { Retip(a); });
     }
+}
+
+void TKXActionList::Retip(QAction *Action)
+{
+    QString tip = Action->property(HintProperty).toString();
+    if (tip.isEmpty())
+        tip = QString(Action->text()).remove(QLatin1Char('&'));
+    if (Action->property("kxNotBuilt").toBool())
+        tip = UnavailableTip(Action->text());
+    // Setting the tip reports a change again; an equal tip ends it.
+    if (Action->toolTip() != tip)
+        Action->setToolTip(tip);
+    if (Action->statusTip() != tip)
+        Action->setStatusTip(tip);
 }
 
 QAction *TKXActionList::Find(const QString &Name) const
@@ -225,8 +241,7 @@ void TKXActionList::MarkAvailable(const QString &Name)
     QAction *a = Action(Name);
     a->setProperty("kxNotBuilt", false);
     a->setEnabled(true);
-    a->setToolTip(FHints[Name]);
-    a->setStatusTip(FHints[Name]);
+    Retip(a);
 }
 
 void TKXActionList::MarkUnavailable(const QString &Name)
@@ -234,8 +249,7 @@ void TKXActionList::MarkUnavailable(const QString &Name)
     QAction *a = Action(Name);
     a->setProperty("kxNotBuilt", true);
     a->setEnabled(false);
-    a->setToolTip(UnavailableTip(a->text()));
-    a->setStatusTip(a->toolTip());
+    Retip(a);
 }
 
 bool TKXActionList::Available(const QString &Name) const

@@ -2,7 +2,9 @@
 // (objectName), with its English caption, hint and picture.
 //
 // Captions are the program's English defaults; a language file replaces them by the
-// action's name. Commands whose window is not part of the program yet are listed as
+// action's name. An action's tip is its hint (the dynamic property HintProperty, which a
+// language may set too) or, without one, its caption, and it follows either when they
+// change. Commands whose window is not part of the program yet are listed as
 // unavailable: their actions exist with caption and picture but stay disabled, with a tip
 // that says so, until the code that runs them connects (MarkAvailable).
 #pragma once
@@ -16,6 +18,10 @@
 #include <vector>
 
 namespace kx {
+
+// The dynamic property of an action holding its own hint; none or empty: the caption is
+// the hint.
+inline constexpr char HintProperty[] = "Hint";
 
 class TKXActionList : public QObject {
 public:
@@ -50,9 +56,11 @@ public:
     static QIcon Picture(const QString &Name);
 
 private:
+    // Sets the tip from the hint or the caption, or the unavailable tip.
+    void Retip(QAction *Action);
+
     std::vector<QAction *> FActions;
     std::map<QString, QAction *> FByName;
-    std::map<QString, QString> FHints; // the tip an available command shows
     QActionGroup *FToolGroup = nullptr;
     QActionGroup *FZoomGroup = nullptr;
     QActionGroup *FUnitsGroup = nullptr;

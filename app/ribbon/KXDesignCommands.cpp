@@ -13,6 +13,7 @@
 #include "elements/KXText.h"
 #include "prompts/KXCommandRunner.h"
 #include "prompts/KXPrompts.h"
+#include "settings/KXMessages.h"
 #include "settings/KXOpcions.h"
 #include "windows/KXOpProgram.h"
 
@@ -102,7 +103,7 @@ TKXMainCommands::TKXMainCommands(TKXRibbon &Ribbon, TKXStatusBar &StatBar, const
     if (!FEditor || !FLabel)
         throw EKxError("The commands need an editor and a label");
     PrinterNames = [] { return TKXPrinterPort::PrinterNames(); };
-    FCurFilterName = Texts.NoFilter;
+    FCurFilterName = Msgs().KXTNoFilter;
     Cur_Action = Old_Action = A("InsertSelection");
     FPrinterGroup = new QActionGroup(this);
     FPrinterGroup->setObjectName(QStringLiteral("PrinterGroup"));
@@ -154,6 +155,14 @@ void TKXMainCommands::Start()
     KXLabUndoRedoEvent(FLabel, FLabel->UndoCount() == 0, FLabel->RedoCount() == 0);
     FStatBar.SetPanelText(0, QStringLiteral("ZANTOR 2.81"));
     UpdateStatusBar();
+}
+
+void TKXMainCommands::LanguageChanged()
+{
+    if (FCurFilter <= 0)
+        FCurFilterName = Msgs().KXTNoFilter;
+    SyncZoomCaption();
+    FStatBar.update();
 }
 
 void TKXMainCommands::LabelReplaced()
@@ -337,7 +346,7 @@ void TKXMainCommands::ToolExecute(QAction *Action, TKXDrawTool Tool)
         SyncToolActions();
         Action->setChecked(false);
         Cur_Action->setChecked(true);
-        Prompts().ShowInfo(Texts.NoLink);
+        Prompts().ShowInfo(Msgs().KXMNolink);
         return;
     }
     // The editor may report the change itself (back to the selection tool): the tool before
@@ -453,7 +462,7 @@ void TKXMainCommands::EditDeleteExecute()
 {
     if (FEditor->GetSelectedCount() == 0)
         return;
-    if (Prompts().Message(Texts.DeleteSelection, QString(), mbYesNo, TKXMsgIcon::Question) == idYes)
+    if (ShowMsg(Msgs().KXMdeleteselection, TKXMsgIcon::Question, mbYesNo) == idYes)
         FEditor->DeleteSelection();
 }
 
@@ -481,7 +490,9 @@ void TKXMainCommands::LoadFontList()
     ReadingFonts = true;
     box->setUpdatesEnabled(false);
     ClearFontList();
-    if (!FDM)
+    // Without data, or with a database the start could not open (and said so once), the
+    // box offers nothing.
+    if (!FDM || !FDM->Connected())
         return;
     // The installed families by the names a label stores, compared without regard to case.
     QSet<QString> installed;

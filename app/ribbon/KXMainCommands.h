@@ -54,11 +54,10 @@ struct TKXCommandTargets {
     QWidget *Window = nullptr; // parent of the dialogs
 };
 
-// The texts the commands show; a language file replaces them.
+// The texts the commands show that no language key gives; those a language file gives (no
+// filter, the delete question, the table tool without a linked table) are the message
+// strings (Msgs(), settings/KXMessages.h).
 struct TKXCommandTexts {
-    QString NoFilter = QStringLiteral("Not filtered");
-    QString DeleteSelection = QStringLiteral("DELETE SELECTED ELEMENTS?");
-    QString NoLink = QStringLiteral("Before insert a table, you need to define a linked table to database.");
     QString NoDatabase = QStringLiteral("The program options need the label-data database, which could not be opened.");
     QString NoPrinter = QStringLiteral("No printer is installed. Add a printer to the system to print or preview.");
     QString NoFilterChooser =
@@ -86,6 +85,9 @@ public:
     void LabelReplaced();
     // The options dialog changed the offered fonts.
     void FontsChanged() { LoadFontList(); }
+    // A language was applied: the texts the commands put on the ribbon and the status bar
+    // (the zoom button's step, the no-filter name) in the new words.
+    void LanguageChanged();
 
     TKXCommandTexts Texts;
 

@@ -11,6 +11,7 @@
 #include "platform/KXPrinterPort.h"
 #include "prompts/KXCommandRunner.h"
 #include "prompts/KXPrompts.h"
+#include "settings/KXMessages.h"
 #include "settings/KXOpcions.h"
 
 #include <QActionGroup>
@@ -205,7 +206,7 @@ int32_t TKXMainCommands::LabelTableId() const
 void TKXMainCommands::SetCurFilter(int32_t Id, const QString &Name)
 {
     FCurFilter = Id > 0 ? Id : 0;
-    FCurFilterName = FCurFilter > 0 ? Name : Texts.NoFilter;
+    FCurFilterName = FCurFilter > 0 ? Name : Msgs().KXTNoFilter;
     FStatBar.update(FStatBar.PanelRect(TKXStatusBar::DrawnPanel));
 }
 

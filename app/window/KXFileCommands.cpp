@@ -17,6 +17,7 @@
 #include "prompts/KXPrompts.h"
 #include "ribbon/KXActionList.h"
 #include "ribbon/KXMainCommands.h"
+#include "settings/KXMessages.h"
 #include "stream/KXStream.h"
 
 #include <QAction>
@@ -212,7 +213,7 @@ bool TFMain::SetCurrentLabelFromTemplate(const QString &FileName, const QString 
         return false;
     }
     if (QFileInfo::exists(target) &&
-        Prompts().Message(FillMsg(MsgOverwrite, target), QString(), mbYesNoCancel, TKXMsgIcon::Question) != idYes)
+        ShowMsg(FillMsg(MsgOverwrite, target), TKXMsgIcon::Question, mbYesNoCancel) != idYes)
         return false;
     LoadLabelFile(FileName);
     try {
@@ -236,7 +237,7 @@ bool TFMain::SetCurrentLabelAsTemplate(const QString &FileName, const QString &L
 {
     CheckLabelName(LabelName);
     if (QFileInfo::exists(FileName) &&
-        Prompts().Message(FillMsg(MsgOverwrite, FileName), QString(), mbYesNoCancel, TKXMsgIcon::Question) != idYes)
+        ShowMsg(FillMsg(MsgOverwrite, FileName), TKXMsgIcon::Question, mbYesNoCancel) != idYes)
         return false;
     // The template carries LabelName; the label itself keeps its name and, since it was not
     // saved to its own file, its modified state - whether the save works or not.

@@ -16,6 +16,8 @@
 #include "ribbon/KXStatusBar.h"
 #include "settings/KXDataRoot.h"
 #include "settings/KXFileType.h"
+#include "settings/KXLanguage.h"
+#include "settings/KXMessages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,16 +45,7 @@ QString WithSlash(const QString &Folder) { return Folder.endsWith(QLatin1Char('/
 
 } // namespace
 
-// A message with its first "%s" replaced by Value; every other character stays as typed
-// (a translated text may hold "%d" or a second "%s").
-QString TFMain::FillMsg(const QString &Text, const QString &Value)
-{
-    QString out = Text;
-    const qsizetype at = out.indexOf(QLatin1String("%s"));
-    if (at >= 0)
-        out.replace(at, 2, Value);
-    return out;
-}
+QString TFMain::FillMsg(const QString &Text, const QString &Value) { return kx::FillMsg(Text, Value); }
 
 // ---------------------------------------------------------------------------------------
 // Lifecycle
@@ -204,6 +197,17 @@ void TFMain::BuildRibbon()
     targets.DataModule = FDM;
     targets.Window = this;
     FCommands = std::make_unique<TKXMainCommands>(*FRibbon, *FStatBar, targets);
+
+    // The application menu's Language entry lists the language files; the status bar's
+    // second panel names the one in use ("english" until an entry matches).
+    FRibbon->LanguageMenu()->setToolTipsVisible(true);
+    FLanguages = std::make_unique<TKXLanguageMenu>(FRibbon->LanguageMenu());
+    FLanguages->OnLanguageName = [this](const QString &Name) {
+        FLanguageName = Name;
+        FStatBar->SetPanelText(1, Name);
+    };
+    FLanguages->OnApplyLanguage = [this] { ApplyLanguage(); };
+    FStatBar->SetPanelText(1, FLanguageName);
 }
 
 void TFMain::FormCreate(const TKXStartOptions &Start)
@@ -220,7 +224,8 @@ void TFMain::FormCreate(const TKXStartOptions &Start)
         FWindow.MRU << QString();
 
     LoadOptions();
-    UseLanguageFile();
+    FLanguages->RebuildLanguageActions();
+    ApplyLanguage();
     FEditor->SetInspector(FInspector);
 
     // Without the database the program goes on without data (the data module says why).
@@ -309,15 +314,28 @@ void TFMain::LoadOptions()
     }
 }
 
-// The language file of the settings gives the label's dialogs and the inspector their
-// texts; without it they keep their own.
-void TFMain::UseLanguageFile()
+// ---------------------------------------------------------------------------------------
+// Languages
+
+void TFMain::ApplyLanguage()
 {
-    const QString file = Opcions().PathLanguages + Opcions().LanguageFile;
-    const QString use = QFileInfo(file).isFile() ? file : QString();
-    FLab->SetIniTranslate(use);
-    FInspector->SetIniTranslate(use);
+    kx::ApplyLanguage({this, FLab.get(), FInspector});
+    const TKXMessages &m = Msgs();
+    MsgSaveChanges = m.KXMsavechange;
+    MsgOverwrite = m.KXMoverwrite;
+    MsgFileDontExists = m.KXEfiledontexists;
+    MsgLabelName = m.KXTLabelName;
+    FRecentMenu->setTitle(m.KXTRecentDocuments);
+    FCommands->LanguageChanged();
+    // The untitled name and the ribbon's document name.
+    SetUntitledText(m.KXTfountitled);
+    if (!FUntitled)
+        SetCaptionFileName(FFileName);
 }
+
+QMenu *TFMain::LanguageMenu() const { return FRibbon->LanguageMenu(); }
+
+QString TFMain::HelpFile() const { return Opcions().PathProgram + QStringLiteral("Help/") + Msgs().HelpFile; }
 
 void TFMain::OpenCommandLineLabel(const QStringList &Arguments)
 {
@@ -446,7 +464,7 @@ void TFMain::SetCaptionFileName(const QString &Path)
     FFileName = Path;
     FUntitled = false;
     setWindowTitle(QStringLiteral("%1 - %2").arg(AppTitle, QFileInfo(Path).fileName()));
-    FRibbon->SetDocumentName(QFileInfo(Path).fileName());
+    FRibbon->SetDocumentName(Msgs().KXTlabel + QStringLiteral(" - ") + QFileInfo(Path).fileName());
 }
 
 void TFMain::SetCaptionUntitled()
@@ -454,7 +472,7 @@ void TFMain::SetCaptionUntitled()
     FFileName.clear();
     FUntitled = true;
     setWindowTitle(QStringLiteral("%1 - %2").arg(AppTitle, FUntitledText));
-    FRibbon->SetDocumentName(FUntitledText);
+    FRibbon->SetDocumentName(Msgs().KXTlabel + QStringLiteral(" - ") + FUntitledText);
 }
 
 void TFMain::SetUntitledText(const QString &Value)
@@ -469,7 +487,7 @@ void TFMain::AskSaveChanges()
     if (!FLab->Modified())
         return;
     const QString name = FUntitled ? FUntitledText : FFileName;
-    switch (Prompts().Message(FillMsg(MsgSaveChanges, name), AppTitle, mbYesNoCancel, TKXMsgIcon::Question)) {
+    switch (ShowMsg(FillMsg(MsgSaveChanges, name), TKXMsgIcon::Question, mbYesNoCancel)) {
     case idYes:
         // A Save As given up after Yes stops the command: the label would be lost otherwise.
         if (!FileSaveExecute())
@@ -500,7 +518,7 @@ bool TFMain::FileSaveAsExecute()
         return false;
     path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (QFileInfo::exists(path) &&
-        Prompts().Message(FillMsg(MsgOverwrite, path), AppTitle, mbYesNoCancel, TKXMsgIcon::Question) != idYes)
+        ShowMsg(FillMsg(MsgOverwrite, path), TKXMsgIcon::Question, mbYesNoCancel) != idYes)
         return false;
     FLab->SaveLabel(path);
     SetCaptionFileName(path);

@@ -4,8 +4,9 @@
 // recent file, the templates' entry points, the caption; the commands other than saving are
 // in KXFileCommands.cpp).
 //
-// Start (constructor): the data root and its folders, program.ini, the language file for the
-// label's dialogs and the inspector, the database, then a label named on the command line.
+// Start (constructor): the data root and its folders, program.ini, the Language menu and the
+// stored language (captions, messages, the label's dialogs and the inspector), the database,
+// then a label named on the command line.
 // Close: a modified label is offered for saving (Cancel keeps the window open; a save that
 // fails is shown and the window stays), then program.ini is written once.
 //
@@ -44,6 +45,7 @@ class TKXInspector;
 class TKXLab;
 class TKXOpenDialog;
 } // namespace designer
+class TKXLanguageMenu;
 
 // How the program was started.
 struct TKXStartOptions {
@@ -93,6 +95,18 @@ public:
     void RefreshRecentItems();
     // The menu of recent files, for the ribbon's application menu to host.
     QMenu *RecentMenu() const { return FRecentMenu; }
+
+    // --- Languages -------------------------------------------------------------------------
+    // The sub-menu of the application menu's "Language" entry: one entry per language file.
+    QMenu *LanguageMenu() const;
+    TKXLanguageMenu &Languages() const { return *FLanguages; }
+    // Applies the language in use (Opcions().LanguageFile) to the window's captions and
+    // messages, the label's dialogs and the inspector; at start and after a change.
+    void ApplyLanguage();
+    // The display name of the language in use ("english" until an entry matches).
+    const QString &LanguageName() const { return FLanguageName; }
+    // The help file the language names, in the program's Help folder.
+    QString HelpFile() const;
 
     // --- The current label file ------------------------------------------------------------
     // The full path of the label file; empty while the label is untitled.
@@ -179,7 +193,6 @@ private:
     bool FormCloseQuery();
     void SetFolders(const QString &ProgramFolder);
     void LoadOptions();
-    void UseLanguageFile();
     void OpenCommandLineLabel(const QStringList &Arguments);
     void BuildLayout();
     void BuildCommands();
@@ -205,6 +218,8 @@ private:
     TKXRibbon *FRibbon = nullptr;
     TKXStatusBar *FStatBar = nullptr;
     std::unique_ptr<TKXMainCommands> FCommands; // goes before the editor and the label
+    std::unique_ptr<TKXLanguageMenu> FLanguages; // the entries of the ribbon's Language menu
+    QString FLanguageName = QStringLiteral("english");
     designer::TKXOpenDialog *FOpenDialog = nullptr; // made on first use
 
     TKXWindowSettings FWindow;   // as read from program.ini, and as written back

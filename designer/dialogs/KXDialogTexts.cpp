@@ -92,4 +92,12 @@ void ResetDialogTexts()
     Translated().clear();
 }
 
+QStringList DialogTextKeys()
+{
+    QStringList keys;
+    for (const TDefaultText &t : DefaultTexts)
+        keys << QString::fromLatin1(t.Key);
+    return keys;
+}
+
 } // namespace kx::designer

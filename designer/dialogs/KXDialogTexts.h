@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kx::designer {
 
@@ -15,5 +16,7 @@ QString DialogText(const char *Key);
 void SetDialogText(const char *Key, const QString &Text);
 // Every translation's text gone: the English defaults again.
 void ResetDialogTexts();
+// The table's keys, in order (a translation reads each of them).
+QStringList DialogTextKeys();
 
 } // namespace kx::designer

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -136,7 +137,29 @@ TKXColor FromQColor(const QColor &Color)
 
 QWidget *TKXQtPrompts::Parent() const { return FParent ? FParent : QApplication::activeWindow(); }
 
-int TKXQtPrompts::Message(const QString &Text, const QString &Caption, TKXMsgButtons Buttons, TKXMsgIcon Icon)
+namespace {
+
+struct TButtonMap {
+    TKXMsgButton Flag;
+    QMessageBox::StandardButton Button;
+    int Answer;
+    QString TKXButtonWords::*Word;
+};
+// In the order the program's boxes offer them; the first one asked for is the default.
+const TButtonMap ButtonMap[] = {{mbYes, QMessageBox::Yes, idYes, &TKXButtonWords::Yes},
+                                {mbNo, QMessageBox::No, idNo, &TKXButtonWords::No},
+                                {mbOK, QMessageBox::Ok, idOK, &TKXButtonWords::OK},
+                                {mbCancel, QMessageBox::Cancel, idCancel, &TKXButtonWords::Cancel}};
+
+TKXMsgButtons ButtonsOrOK(TKXMsgButtons Buttons)
+{
+    return (Buttons & (mbOK | mbCancel | mbYes | mbNo)) == 0 ? TKXMsgButtons(mbOK) : Buttons;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString &Text, const QString &Caption, TKXMsgButtons Buttons,
+                                            TKXMsgIcon Icon, const TKXButtonWords &Words, QWidget *Parent)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (Icon) {
@@ -146,33 +169,43 @@ int TKXQtPrompts::Message(const QString &Text, const QString &Caption, TKXMsgBut
     case TKXMsgIcon::Question: icon = QMessageBox::Question; break;
     case TKXMsgIcon::None: break;
     }
-    if ((Buttons & (mbOK | mbCancel | mbYes | mbNo)) == 0)
-        Buttons = mbOK;
-    QMessageBox box(icon, CaptionOr(Caption), Text, QMessageBox::NoButton, Parent());
-    struct TMap {
-        TKXMsgButton Flag;
-        QMessageBox::StandardButton Button;
-        int Answer;
-    };
-    static const TMap map[] = {{mbYes, QMessageBox::Yes, idYes},
-                               {mbNo, QMessageBox::No, idNo},
-                               {mbOK, QMessageBox::Ok, idOK},
-                               {mbCancel, QMessageBox::Cancel, idCancel}};
-    for (const TMap &m : map)
-        if (Buttons & m.Flag)
-            box.addButton(m.Button);
-    // The first button is the default, as the program's message boxes have it.
-    for (const TMap &m : map)
-        if (Buttons & m.Flag) {
-            box.setDefaultButton(m.Button);
-            break;
-        }
-    box.exec();
-    const QAbstractButton *clicked = box.clickedButton();
-    for (const TMap &m : map)
-        if (clicked && clicked == box.button(m.Button))
+    Buttons = ButtonsOrOK(Buttons);
+    auto box = std::make_unique<QMessageBox>(icon, CaptionOr(Caption), Text, QMessageBox::NoButton, Parent);
+    bool first = true;
+    for (const TButtonMap &m : ButtonMap) {
+        if (!(Buttons & m.Flag))
+            continue;
+        QPushButton *button = box->addButton(m.Button);
+        if (const QString &word = Words.*m.Word; !word.isEmpty())
+            button->setText(word);
+        if (first)
+            box->setDefaultButton(button);
+        first = false;
+    }
+    return box;
+}
+
+int MessageAnswer(const QMessageBox &Box, TKXMsgButtons Buttons)
+{
+    Buttons = ButtonsOrOK(Buttons);
+    const QAbstractButton *clicked = Box.clickedButton();
+    for (const TButtonMap &m : ButtonMap)
+        if ((Buttons & m.Flag) && clicked && clicked == Box.button(m.Button))
             return m.Answer;
     return EscapeAnswer(Buttons);
+}
+
+int TKXQtPrompts::Message(const QString &Text, const QString &Caption, TKXMsgButtons Buttons, TKXMsgIcon Icon)
+{
+    return MessageWorded(Text, Caption, Buttons, Icon, TKXButtonWords());
+}
+
+int TKXQtPrompts::MessageWorded(const QString &Text, const QString &Caption, TKXMsgButtons Buttons, TKXMsgIcon Icon,
+                                const TKXButtonWords &Words)
+{
+    const std::unique_ptr<QMessageBox> box = MakeMessageBox(Text, Caption, Buttons, Icon, Words, Parent());
+    box->exec();
+    return MessageAnswer(*box, Buttons);
 }
 
 bool TKXQtPrompts::InputText(const QString &Caption, const QString &Prompt, QString &Value)

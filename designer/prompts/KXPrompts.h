@@ -11,8 +11,10 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 
 namespace kx {
@@ -44,6 +46,15 @@ struct TKXFileFilter {
     QString Patterns;
 };
 
+// The words a message's buttons carry (a translation's "Yes", "No", ...); an empty word
+// leaves the button's usual text.
+struct TKXButtonWords {
+    QString OK;
+    QString Cancel;
+    QString Yes;
+    QString No;
+};
+
 // A colour as a label stores it ($00BBGGRR, red in the low byte).
 using TKXColor = TColor;
 
@@ -55,6 +66,14 @@ public:
     // idOK, idCancel, idYes or idNo. Closing the box answers Cancel when it has that
     // button, else No, else OK. An empty caption is the program's name.
     virtual int Message(const QString &Text, const QString &Caption, TKXMsgButtons Buttons, TKXMsgIcon Icon) = 0;
+    // Message with its buttons worded by Words. Prompts that cannot word buttons ask
+    // Message, so every implementation answers it.
+    virtual int MessageWorded(const QString &Text, const QString &Caption, TKXMsgButtons Buttons, TKXMsgIcon Icon,
+                              const TKXButtonWords &Words)
+    {
+        (void)Words;
+        return Message(Text, Caption, Buttons, Icon);
+    }
     // A line of text; Value is the initial text and, when the answer is true, the one given.
     virtual bool InputText(const QString &Caption, const QString &Prompt, QString &Value) = 0;
     // A whole number in Min..Max; Value as for InputText.
@@ -114,6 +133,8 @@ public:
     explicit TKXQtPrompts(QWidget *Parent = nullptr) : FParent(Parent) {}
 
     int Message(const QString &Text, const QString &Caption, TKXMsgButtons Buttons, TKXMsgIcon Icon) override;
+    int MessageWorded(const QString &Text, const QString &Caption, TKXMsgButtons Buttons, TKXMsgIcon Icon,
+                      const TKXButtonWords &Words) override;
     bool InputText(const QString &Caption, const QString &Prompt, QString &Value) override;
     bool InputInteger(const QString &Caption, const QString &Prompt, int &Value, int Min, int Max) override;
     bool OpenFile(const QString &Caption, const std::vector<TKXFileFilter> &Filters, int &FilterIndex,
@@ -136,6 +157,15 @@ private:
 
     QWidget *FParent;
 };
+
+// The message box TKXQtPrompts shows, not yet run: Text with the buttons of Buttons (none
+// means OK) worded by Words, the first of Yes, No, OK, Cancel as the default button; an
+// empty caption is the program's name.
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString &Text, const QString &Caption, TKXMsgButtons Buttons,
+                                            TKXMsgIcon Icon, const TKXButtonWords &Words, QWidget *Parent);
+// The answer of a box made by MakeMessageBox after it ended: the clicked button's idOK,
+// idCancel, idYes or idNo; closed without a button, as TKXPrompts::Message says.
+int MessageAnswer(const QMessageBox &Box, TKXMsgButtons Buttons);
 
 // "Label files (*.eti)": one name filter of Qt's file dialog; patterns the description
 // shows already in parentheses are not repeated.

@@ -148,9 +148,16 @@ void TKXScriptedPrompts::ExpectMessages(int N) const
 int TKXScriptedPrompts::Message(const QString &Text, const QString &Caption, kx::TKXMsgButtons Buttons,
                                 kx::TKXMsgIcon Icon)
 {
+    return MessageWorded(Text, Caption, Buttons, Icon, kx::TKXButtonWords());
+}
+
+int TKXScriptedPrompts::MessageWorded(const QString &Text, const QString &Caption, kx::TKXMsgButtons Buttons,
+                                      kx::TKXMsgIcon Icon, const kx::TKXButtonWords &Words)
+{
     TPromptCall call{TPromptKind::Message, Caption, Text};
     call.Buttons = Buttons;
     call.Icon = Icon;
+    call.Words = Words;
     const auto answer = Next(TPromptKind::Message, call);
     if (!answer || !answer->Number)
         return (Buttons & kx::mbCancel) ? kx::idCancel : (Buttons & kx::mbNo) ? kx::idNo : kx::idOK;

@@ -35,6 +35,7 @@ struct TPromptCall {
     QString Text;                  // the message or the prompt
     kx::TKXMsgButtons Buttons = 0; // messages
     kx::TKXMsgIcon Icon = kx::TKXMsgIcon::None;
+    kx::TKXButtonWords Words;               // messages asked with worded buttons
     std::vector<kx::TKXFileFilter> Filters; // file dialogs
     QStringList Items;                      // ChooseItem
     int Min = 0, Max = 0;                   // InputInteger
@@ -73,6 +74,8 @@ public:
 
     // --- TKXPrompts ----------------------------------------------------------------------
     int Message(const QString &Text, const QString &Caption, kx::TKXMsgButtons Buttons, kx::TKXMsgIcon Icon) override;
+    int MessageWorded(const QString &Text, const QString &Caption, kx::TKXMsgButtons Buttons, kx::TKXMsgIcon Icon,
+                      const kx::TKXButtonWords &Words) override;
     bool InputText(const QString &Caption, const QString &Prompt, QString &Value) override;
     bool InputInteger(const QString &Caption, const QString &Prompt, int &Value, int Min, int Max) override;
     bool OpenFile(const QString &Caption, const std::vector<kx::TKXFileFilter> &Filters, int &FilterIndex,

@@ -16,6 +16,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -270,6 +271,45 @@ TEST(QtPrompts, MessageAnswersWithTheButtonsNumbers)
     }
 }
 
+// A translation words the buttons; a click on each answers its number, Escape the Cancel
+// button's; an empty word keeps Qt's own text.
+TEST(QtPrompts, WordedButtonsAnswerWithTheButtonsNumbers)
+{
+    zt::RequireWidgetApp();
+    const TKXButtonWords words{QStringLiteral("&Aceptar"), QStringLiteral("&Cancelar"), QStringLiteral("S\u00ED"),
+                               QStringLiteral("No")};
+    struct Case {
+        QMessageBox::StandardButton Click; // NoButton: Escape
+        int Answer;
+    } cases[] = {{QMessageBox::Yes, idYes}, {QMessageBox::No, idNo}, {QMessageBox::Cancel, idCancel},
+                 {QMessageBox::Ok, idOK},   {QMessageBox::NoButton, idCancel}};
+    const TKXMsgButtons all = mbYesNoCancel | mbOK;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Answer);
+        const auto box = MakeMessageBox(QStringLiteral("\u00BFGuardar?"), QString(), all, TKXMsgIcon::Question,
+                                        words, nullptr);
+        EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("S\u00ED"));
+        EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("No"));
+        EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QStringLiteral("&Aceptar"));
+        EXPECT_EQ(box->button(QMessageBox::Cancel)->text(), QStringLiteral("&Cancelar"));
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Yes));
+        EXPECT_EQ(box->windowTitle(), QGuiApplication::applicationDisplayName()); // the program's name
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        if (c.Click == QMessageBox::NoButton)
+            QTest::keyClick(box.get(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(box->button(c.Click), Qt::LeftButton);
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(MessageAnswer(*box, all), c.Answer);
+    }
+    const auto plain = MakeMessageBox(QStringLiteral("?"), QString(), mbYesNo, TKXMsgIcon::Question,
+                                      TKXButtonWords{{}, {}, QStringLiteral("Ja"), {}}, nullptr);
+    EXPECT_EQ(plain->button(QMessageBox::Yes)->text(), QStringLiteral("Ja"));
+    EXPECT_FALSE(plain->button(QMessageBox::No)->text().isEmpty());
+    EXPECT_EQ(plain->button(QMessageBox::Ok), nullptr);
+}
+
 TEST(QtPrompts, InputsGiveTheValueOnlyWhenAccepted)
 {
     zt::RequireWidgetApp();
@@ -323,6 +363,10 @@ TEST(QtPrompts, FileDialogsGiveTheFileAndTheChosenFilter)
     WhenModal<QFileDialog>([](QFileDialog *d) {
         EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
         EXPECT_EQ(d->nameFilters(), (QStringList{"Label files (*.eti)", "Pictures (*.png *.bmp)"}));
+        // selectFile leaves the name box alone while it has the focus, which the dialog gives
+        // it when it becomes active - sooner or later on a busy machine.
+        if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->clearFocus();
         d->selectFile(QStringLiteral("label"));
         static_cast<QDialog *>(d)->accept();
     });
