@@ -269,6 +269,10 @@ private:
     // Where a picker opens: screen coordinates of the active value cell, 2 pixels wider to
     // the left.
     QRect PickerRect() const;
+    // Opens a picker over the active value cell, started from the first selected element's
+    // value (Default when it names no item); a kept choice goes to every selected element.
+    template <class Picker, class Enum>
+    void RunPicker(Enum Default, void (Picker::*Ini)(int, int, int, Enum), Enum (Picker::*Chosen)() const);
     uint64_t UndoGeneration() const;
     std::vector<uint64_t> SelectionSerials() const;
 

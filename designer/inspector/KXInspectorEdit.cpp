@@ -707,7 +707,8 @@ QRect TKXCustomInspector::PickerRect() const
     return QRect(viewport()->mapToGlobal(QPoint(cell.left() - 2, cell.top())), QSize(cell.width() + 2, cell.height()));
 }
 
-void TKXCustomInspector::EditEleAlign()
+template <class Picker, class Enum>
+void TKXCustomInspector::RunPicker(Enum Default, void (Picker::*Ini)(int, int, int, Enum), Enum (Picker::*Chosen)() const)
 {
     const TKXElement *first = Select();
     if (!first || FActiveProp < 0 || FActiveProp >= PropCount())
@@ -715,45 +716,27 @@ void TKXCustomInspector::EditEleAlign()
     const QString name = FPropArray[size_t(FActiveProp)].Name;
     const QRect at = PickerRect();
     FlushRefresh(false);
-    TFAlignEle picker(this);
-    picker.IniEleAlign(at.x(), at.y(), at.width(),
-                       EnumFromOrdinal<TKXEleAlign>(GetPublishedProp(*first, name).toInt()).value_or(TKXEleAlign::eaNone));
+    Picker picker(this);
+    (picker.*Ini)(at.x(), at.y(), at.width(),
+                  EnumFromOrdinal<Enum>(GetPublishedProp(*first, name).toInt()).value_or(Default));
     if (RunModal(picker) != QDialog::Accepted)
         return;
-    ApplyToSelection(QVariant(int(Ord(picker.AlignEle()))), false);
+    ApplyToSelection(QVariant(int(Ord((picker.*Chosen)()))), false);
+}
+
+void TKXCustomInspector::EditEleAlign()
+{
+    RunPicker(TKXEleAlign::eaNone, &TFAlignEle::IniEleAlign, &TFAlignEle::AlignEle);
 }
 
 void TKXCustomInspector::EditTextAlign()
 {
-    const TKXElement *first = Select();
-    if (!first || FActiveProp < 0 || FActiveProp >= PropCount())
-        return;
-    const QString name = FPropArray[size_t(FActiveProp)].Name;
-    const QRect at = PickerRect();
-    FlushRefresh(false);
-    TFAlignEle picker(this);
-    picker.IniTxtAlign(at.x(), at.y(), at.width(),
-                       EnumFromOrdinal<TTextAlign>(GetPublishedProp(*first, name).toInt()).value_or(TTextAlign::taLeBo));
-    if (RunModal(picker) != QDialog::Accepted)
-        return;
-    ApplyToSelection(QVariant(int(Ord(picker.AlignTxt()))), false);
+    RunPicker(TTextAlign::taLeBo, &TFAlignEle::IniTxtAlign, &TFAlignEle::AlignTxt);
 }
 
 void TKXCustomInspector::EditTextFormat()
 {
-    const TKXElement *first = Select();
-    if (!first || FActiveProp < 0 || FActiveProp >= PropCount())
-        return;
-    const QString name = FPropArray[size_t(FActiveProp)].Name;
-    const QRect at = PickerRect();
-    FlushRefresh(false);
-    TFJustText picker(this);
-    picker.IniTxtJusty(at.x(), at.y(), at.width(),
-                       EnumFromOrdinal<TKXTextFormat>(GetPublishedProp(*first, name).toInt())
-                           .value_or(TKXTextFormat::tfLeftTop));
-    if (RunModal(picker) != QDialog::Accepted)
-        return;
-    ApplyToSelection(QVariant(int(Ord(picker.JustyTxt()))), false);
+    RunPicker(TKXTextFormat::tfLeftTop, &TFJustText::IniTxtJusty, &TFJustText::JustyTxt);
 }
 
 } // namespace kx::designer
