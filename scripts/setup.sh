@@ -23,6 +23,14 @@ PACKAGES=(
   poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf
   # the screenshot script: a virtual X server, an X screenshot tool and clicks before it
   xvfb x11-apps imagemagick xdotool
+  # external data files: .xls through FreeXL, .xlsx over libzip, .mdb through libmdb
+  libfreexl-dev libzip-dev mdbtools-dev
+  # external-file fixtures and peers: writers of the tests' spreadsheets, mdb-export
+  libxlsxwriter-dev python3-openpyxl python3-xlwt mdbtools python3
+  # a second reader of the enhanced metafiles the page writer saves
+  emf2svg
+  # the file association checked as a desktop would: validator, MIME database, xdg-mime
+  desktop-file-utils shared-mime-info xdg-utils
 )
 
 missing=()
