@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QTimer>
 
 #include <memory>
@@ -61,7 +62,10 @@ int main(int argc, char *argv[])
 
     TKXStartOptions start;
     start.Arguments = app.arguments().mid(1);
+    start.ShowTour = true;
     auto window = std::make_unique<TFMain>(dm.get(), start);
+    // The window made the program's pictures available.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zantorwin.svg")));
     TQuitAfterPaint quitAfterPaint;
     if (qEnvironmentVariableIntValue("ZANTOR_QUIT_AFTER_PAINT") == 1)
         window->installEventFilter(&quitAfterPaint);

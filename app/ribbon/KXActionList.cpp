@@ -43,8 +43,8 @@ const TKXActionDef ActionDefs[] = {
     {"Print", "Print", "Print the labels", afNone, nullptr},
     {"Language", "Language", nullptr, afNone, nullptr},
     {"ConfOptions", "&Program options", nullptr, afNotBuilt, nullptr},
-    {"LinkYouTube", "YouTube channel", nullptr, afNotBuilt, nullptr},
-    {"About", "About ZANTOR WIN", nullptr, afNotBuilt, nullptr},
+    {"LinkYouTube", "YouTube channel", nullptr, afNone, nullptr},
+    {"About", "About ZANTOR WIN", nullptr, afNone, nullptr},
     {"ProgramSalir", "Exit", nullptr, afNotBuilt, nullptr},
     // Insert tools
     {"InsertSelection", "Selection", "Select and move elements", afCheck | afTool, nullptr},
@@ -142,8 +142,8 @@ const TKXActionDef ActionDefs[] = {
     // Printing
     {"SelPrinter", "Printer selection", nullptr, afNone, nullptr},
     // Help
-    {"ActShowInfo", "Show help info on screen", nullptr, afNotBuilt, nullptr},
-    {"RibbonHelp", "Help", "Open the help", afNotBuilt, nullptr},
+    {"ActShowInfo", "Show help info on screen", nullptr, afNone, nullptr},
+    {"RibbonHelp", "Help", "Open the help", afNone, nullptr},
 };
 
 } // namespace

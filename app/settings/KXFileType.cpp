@@ -3,10 +3,13 @@
 #include "core/KXError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+static void InitFileTypeQrc() { Q_INIT_RESOURCE(app); }
 
 namespace kx {
 
@@ -45,6 +48,22 @@ QString MimePackageFile() { return XdgDataHome() + QStringLiteral("/mime/package
 
 QString DesktopEntryFile() { return XdgDataHome() + QStringLiteral("/applications/zantorwin.desktop"); }
 
+QString ProgramIconFile() { return XdgDataHome() + QStringLiteral("/icons/hicolor/scalable/apps/zantorwin.svg"); }
+
+QString LabelIconFile()
+{
+    return XdgDataHome() + QStringLiteral("/icons/hicolor/scalable/mimetypes/application-x-zantor-label.svg");
+}
+
+QByteArray ProgramIconBytes()
+{
+    InitFileTypeQrc();
+    QFile icon(QStringLiteral(":/icons/zantorwin.svg"));
+    if (!icon.open(QIODevice::ReadOnly))
+        throw EKxError("The program's icon is missing from its resources");
+    return icon.readAll();
+}
+
 QString DesktopExecLine(const QString &Program)
 {
     // Inside the double quotes of an argument, ", `, $ and \ take a backslash; "%" is
@@ -68,10 +87,15 @@ void RegisterLabelFileType(const QString &Program)
         throw EKxError("The program's path holds a line break");
     const QString mime = MimePackageFile();
     const QString entry = DesktopEntryFile();
+    // The icons first: the entry and the type name them by their theme names.
+    const QByteArray icon = ProgramIconBytes();
+    WriteWhole(ProgramIconFile(), icon);
+    WriteWhole(LabelIconFile(), icon);
     WriteWhole(mime, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                                        "  <mime-type type=\"application/x-zantor-label\">\n"
                                        "    <comment>ZANTOR WIN Label</comment>\n"
+                                       "    <icon name=\"application-x-zantor-label\"/>\n"
                                        "    <glob pattern=\"*.eti\"/>\n"
                                        "  </mime-type>\n"
                                        "</mime-info>\n"));
@@ -80,6 +104,7 @@ void RegisterLabelFileType(const QString &Program)
                                      "Name=ZANTOR WIN\n"
                                      "Comment=Design and print labels\n"
                                      "Exec=%1\n"
+                                     "Icon=zantorwin\n"
                                      "MimeType=%2;\n"
                                      "Terminal=false\n"
                                      "Categories=Office;\n")

@@ -18,7 +18,13 @@ inline const QString LabelMimeType = QStringLiteral("application/x-zantor-label"
 // Desktop Entry rules ask, then " %f".
 QString DesktopExecLine(const QString &Program);
 
-// Writes both files (each atomically) for the program at Program. EKxError naming the file
+// The icon of the program and of label files: ours, in the hicolor theme under the same
+// XDG data folder (icons/hicolor/scalable/apps/zantorwin.svg and, for the type,
+// .../mimetypes/application-x-zantor-label.svg); the entry says "Icon=zantorwin".
+QString ProgramIconFile();
+QString LabelIconFile();
+
+// Writes both files and the icons (each atomically) for the program at Program. EKxError naming the file
 // that could not be written; nothing is then registered.
 void RegisterLabelFileType(const QString &Program);
 

@@ -2,7 +2,8 @@
 // caption of the main window itself, one member per key of the language file, named after
 // the key, holding the English text until a language file is applied (KXLanguage.h). The
 // windows read them through Msgs() when they open, so a change of language reaches a
-// window the next time it opens. The guided tour's texts are Spanish by default.
+// window the next time it opens. The guided tour's built-in texts are Spanish; the English
+// language file (the program's default language) gives English ones.
 //
 // ShowMsg is the program's confirmation box: the prompts seam's message with its buttons
 // worded by the language.
@@ -166,6 +167,13 @@ struct TKXMessages {
     QString KXEErrorOpenExcel = QStringLiteral("Error opening the Excel file");
     QString KXEErrorOpenAccess = QStringLiteral("Error opening data file Access");
     QString KXEErrorOpenFile = QStringLiteral("Error reading file data");
+    // Help, links and feedback ("%s": the missing file).
+    QString KXEHelpMissing = QStringLiteral("The help file is missing: %s");
+    QString KXENoFeedbackHost =
+        QStringLiteral("No address is configured for feedback messages (\"feedbackhost\" in program.ini).");
+    QString KXENoVideoPage =
+        QStringLiteral("No address is configured for the video tutorials (\"videopage\" in program.ini).");
+    QString KXENoWebPage = QStringLiteral("No address is configured for the web page (\"webpage\" in program.ini).");
 
     // --- [navdata]: the record navigator's hints -----------------------------------------
     QString KXNFirstRecord = QStringLiteral("First record");

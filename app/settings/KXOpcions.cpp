@@ -127,6 +127,9 @@ void ReadProgramIni(const TKXIniFile &Ini, const TKXSettingsLimits &Limits, TOpc
     O.DecimalsCurrency = int16_t(ReadClamped(Ini, "decimcurrency", defaults.DecimalsCurrency, 0, MaxDecimals));
     O.DecimalsFloat = int16_t(ReadClamped(Ini, "decimfloat", defaults.DecimalsFloat, 0, MaxDecimals));
     O.ShowInfoHelp = Ini.ReadBool(Options, "showinfo", defaults.ShowInfoHelp);
+    O.FeedbackHost = OneLine(ReadText(Ini, Options, "feedbackhost", QString())).trimmed();
+    O.WebPage = OneLine(ReadText(Ini, Options, "webpage", QString())).trimmed();
+    O.VideoPage = OneLine(ReadText(Ini, Options, "videopage", QString())).trimmed();
 
     W.ShowObjectSize = Ini.ReadBool(Options, "showobjectsize", windowDefaults.ShowObjectSize);
     W.ShowObjectColor = ReadColor(Ini, "showobjectcolor");

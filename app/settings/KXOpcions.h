@@ -27,6 +27,12 @@
 //   regext            0/1      0                   written 1 once the file type is registered
 //   FormHeight        integer  700                 300 .. the screen's height
 //   FormWidth         integer  900                 400 .. the screen's width
+//   feedbackhost      text     ""                  read only: the feedback service
+//   webpage           text     ""                  read only: the about box's web link
+//   videopage         text     ""                  read only: the video tutorials
+//
+// The last three are addresses an installation places in the file (the program writes
+// them never; empty: the command that needs one says that none is configured).
 //
 // Section [MRU]: keys "0" to "19", the recent label files, newest first: each a clean
 // absolute path or empty. A relative entry is dropped, "/a/../b.eti" reads as "/b.eti" and a
@@ -77,6 +83,9 @@ struct TOpcions {
     QString OpcionesFile = QStringLiteral("program.ini");
     QString DataFile = QStringLiteral("zantor_data.db");
     QString HelpFile;
+    QString FeedbackHost;          // "https://host[:port]" of the feedback service; "" none
+    QString WebPage;               // the program's web page; "" none
+    QString VideoPage;             // the page of the video tutorials; "" none
 };
 
 // The process's one settings record.

@@ -16,8 +16,10 @@
 #include "ribbon/KXStatusBar.h"
 #include "settings/KXDataRoot.h"
 #include "settings/KXFileType.h"
+#include "settings/KXHelp.h"
 #include "settings/KXLanguage.h"
 #include "settings/KXMessages.h"
+#include "windows/tour/KXHelpTour.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,11 +60,15 @@ TFMain::TFMain(TDM *DM, const TKXStartOptions &Start, QWidget *Parent)
     BuildCommands();
     BuildFileCommands();
     BuildRibbon();
+    BuildHelpCommands();
+    FShowTour = Start.ShowTour;
     FormCreate(Start);
 }
 
 TFMain::~TFMain()
 {
+    // The tour takes its element off the label while the label and the editor are there.
+    delete FTour.data();
     // Settings of a window destroyed without being closed (a test, the end of main) are
     // written too; nobody can be asked anything any more.
     if (!FSettingsWritten) {
@@ -403,6 +409,9 @@ bool TFMain::FormCloseQuery()
 
 void TFMain::closeEvent(QCloseEvent *Event)
 {
+    // The tour goes first: its demonstration element must not reach the save question.
+    if (FTour)
+        FTour->close();
     if (!FormCloseQuery()) {
         Event->ignore();
         return;

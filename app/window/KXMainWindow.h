@@ -19,6 +19,7 @@
 #include "settings/KXOpcions.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,8 @@ namespace kx {
 
 class TDM;
 
+class TFHelp;
+class TKXHelpKeys;
 class TKXActionList;
 class TKXMainCommands;
 class TKXRibbon;
@@ -50,7 +53,11 @@ class TKXLanguageMenu;
 // How the program was started.
 struct TKXStartOptions {
     QStringList Arguments;  // the command line after the program's name
-    QString ProgramFolder;  // the executable's folder (Languages/ is below it); empty: Qt's answer
+    QString ProgramFolder;  // the executable's folder (Languages/ and Help/ are below it); empty: Qt's answer
+    // The guided tour at each activation of the window while the option ShowInfoHelp is on
+    // (the program sets it; a window made for another purpose, such as a test of another
+    // command, starts without the tour).
+    bool ShowTour = false;
 };
 
 class TFMain : public QMainWindow {
@@ -170,6 +177,24 @@ public:
     const QString &CurFilterName() const;
     void SetCurFilter(int32_t Id, const QString &Name);
 
+    // --- Help, the guided tour, the about box ---------------------------------------------
+    // The guided tour over the window (made visible at once; it stays until closed). A tour
+    // already open is brought forward.
+    void ActShowInfoExecute();
+    // The tour while it is open; null otherwise.
+    TFHelp *Tour() const;
+    // The about box, modally (RunModal).
+    void AboutExecute();
+    // The video tutorials' page (program.ini "videopage") in the browser; EKxError when no
+    // address is configured.
+    void LinkYouTubeExecute();
+    // The help's table of contents in the browser (settings/KXHelp.h); EKxError naming the
+    // page when it is missing.
+    void OpenHelpFile();
+    // The program's help request (settings/KXHelp.h: HH) on the help file of the language
+    // in use. F1 in a control with a help context asks it for that topic.
+    bool HH(uint16_t Command, intptr_t Data, bool &CallHelp);
+
     // --- Editing ---------------------------------------------------------------------------
     // The ribbon's delete command (a question, then the selected elements go; nothing
     // without a selection). The Delete key runs it only while the focus is in the editor.
@@ -187,6 +212,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
 
 private:
     void FormCreate(const TKXStartOptions &Start);
@@ -198,6 +224,9 @@ private:
     void BuildCommands();
     void BuildFileCommands();
     void BuildRibbon();
+    void BuildHelpCommands();
+    // FormActivate: the tour while ShowInfoHelp is on.
+    void FormActivate();
     void CollectWindowSettings();
     // Text with its first "%s" replaced by Value.
     static QString FillMsg(const QString &Text, const QString &Value);
@@ -221,6 +250,10 @@ private:
     std::unique_ptr<TKXLanguageMenu> FLanguages; // the entries of the ribbon's Language menu
     QString FLanguageName = QStringLiteral("english");
     designer::TKXOpenDialog *FOpenDialog = nullptr; // made on first use
+    QPointer<TFHelp> FTour;                        // the guided tour while it is open
+    std::unique_ptr<TKXHelpKeys> FHelpKeys;        // F1 with a help context
+    bool FShowTour = false;                        // TKXStartOptions::ShowTour
+    bool FTourPending = false;                     // the activation's tour is on its way
 
     TKXWindowSettings FWindow;   // as read from program.ini, and as written back
     QString FFileName;

@@ -2,6 +2,7 @@
 
 #include "controls/KXSpinEditFloat.h"
 #include "dialogs/KXDialogTexts.h"
+#include "dialogs/KXHelpContext.h"
 #include "platform/KXPrinterPort.h"
 
 #include <QComboBox>
@@ -39,6 +40,7 @@ TFSelPrinter::TFSelPrinter(const QStringList &Printers, const QString &PrinterNa
     CBSPrinters->completer()->setCompletionMode(QCompleter::PopupCompletion);
     CBSPrinters->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     LabPrinter->setBuddy(CBSPrinters);
+    CBSPrinters->setProperty(HelpContextProperty, HelpContextPrinter);
 
     SESCopies = new TKxSpinEditFloat(this);
     SESCopies->setObjectName(QStringLiteral("SESCopies"));
