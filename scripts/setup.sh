@@ -31,6 +31,8 @@ PACKAGES=(
   emf2svg
   # the file association checked as a desktop would: validator, MIME database, xdg-mime
   desktop-file-utils shared-mime-info xdg-utils
+  # xdg-mime asks "mimetype" for a file's type on a desktop it does not know (else "file")
+  libfile-mimeinfo-perl
 )
 
 missing=()

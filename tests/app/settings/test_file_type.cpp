@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,7 @@ TEST(FileType, RegistrationWritesTheMimeTypeAndTheDesktopEntryUnderTheDataFolder
     EXPECT_TRUE(desktop.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(desktop.contains("\nExec=\"/opt/zantor/zantorwin\" %f\n"));
     EXPECT_TRUE(desktop.contains("\nMimeType=application/x-zantor-label;\n"));
+    EXPECT_TRUE(desktop.contains("\nIcon=zantorwin\n"));
 
     // A data folder that cannot be written: an error, so the caller records nothing.
     QFile blocker(dir.filePath(QStringLiteral("blocked")));
@@ -63,6 +66,77 @@ TEST(FileType, RegistrationWritesTheMimeTypeAndTheDesktopEntryUnderTheDataFolder
     EXPECT_THROW(RegisterLabelFileType(QStringLiteral("/opt/zantor/zantorwin")), std::exception);
 
     saved ? setenv("XDG_DATA_HOME", saved->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+}
+
+// Runs Program with Arguments and XDG_DATA_HOME set to Data; its output, trimmed, and exit code.
+std::pair<QString, int> RunTool(const QString &Program, const QStringList &Arguments, const QString &Data)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), Data);
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), Data + QStringLiteral(":/usr/share"));
+    env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    env.remove(QStringLiteral("DESKTOP_SESSION"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(Program, Arguments);
+    if (!p.waitForFinished(30000))
+        return {QStringLiteral("did not finish"), -1};
+    return {QString::fromUtf8(p.readAll()).trimmed(), p.exitCode()};
+}
+
+// The registration as a desktop reads it: the entry passes the validator, the shared MIME
+// database knows "*.eti" as the label type, the type opens with our entry, and the icon the
+// entry names is in the icon theme.
+TEST(FileType, TheDesktopSeesTheLabelTypeWithOurEntryAndIcon)
+{
+    for (const char *tool : {"desktop-file-validate", "update-mime-database", "update-desktop-database", "xdg-mime"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool;
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("share"));
+    const char *old = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("XDG_DATA_HOME", qPrintable(data), 1);
+    // Without the cache tools on the path: the test runs them itself and waits for them.
+    setenv("PATH", qPrintable(dir.path()), 1);
+    RegisterLabelFileType(QStringLiteral("/opt/zantor win/zantorwin"));
+    setenv("PATH", path.c_str(), 1);
+    saved ? setenv("XDG_DATA_HOME", saved->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+
+    const QString entry = data + QStringLiteral("/applications/zantorwin.desktop");
+    const auto [validation, valid] = RunTool(QStringLiteral("desktop-file-validate"), {entry}, data);
+    EXPECT_EQ(valid, 0) << validation.toStdString();
+    EXPECT_TRUE(validation.isEmpty()) << validation.toStdString();
+
+    // The caches the registration would start in the background.
+    ASSERT_EQ(RunTool(QStringLiteral("update-mime-database"), {data + QStringLiteral("/mime")}, data).second, 0);
+    ASSERT_EQ(RunTool(QStringLiteral("update-desktop-database"), {data + QStringLiteral("/applications")}, data).second, 0);
+    const QString label = dir.filePath(QStringLiteral("x.eti"));
+    QFile file(label);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x0b\x00\x00\x00some label bytes", 20));
+    file.close();
+    EXPECT_EQ(RunTool(QStringLiteral("xdg-mime"), {"query", "filetype", label}, data),
+              std::make_pair(QStringLiteral("application/x-zantor-label"), 0));
+    EXPECT_EQ(RunTool(QStringLiteral("xdg-mime"), {"query", "default", "application/x-zantor-label"}, data),
+              std::make_pair(QStringLiteral("zantorwin.desktop"), 0));
+
+    // Icon=zantorwin: the hicolor theme's scalable application icon of that name, and the
+    // type's own icon, both our SVG picture.
+    QFile desktop(entry);
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    QString iconName;
+    for (const QByteArray &line : desktop.readAll().split('\n'))
+        if (line.startsWith("Icon="))
+            iconName = QString::fromUtf8(line.mid(5));
+    ASSERT_EQ(iconName, QStringLiteral("zantorwin"));
+    for (const QString &icon : {data + QStringLiteral("/icons/hicolor/scalable/apps/") + iconName + QStringLiteral(".svg"),
+                                data + QStringLiteral("/icons/hicolor/scalable/mimetypes/application-x-zantor-label.svg")}) {
+        QFile svg(icon);
+        ASSERT_TRUE(svg.open(QIODevice::ReadOnly)) << icon.toStdString();
+        EXPECT_TRUE(svg.readAll().contains("<svg")) << icon.toStdString();
+    }
 }
 
 } // namespace
