@@ -247,6 +247,9 @@ void TFHelp::ShowStep(THelpSteps Step)
         const int side = std::max(button.width(), button.height()) + 2 * HotPen;
         QRect circle(0, 0, side, side);
         circle.moveCenter(button.center());
+        // The button sits in the window's corner: the circle moves in rather than out.
+        circle.moveLeft(std::clamp(circle.left(), 0, std::max(0, width() - side)));
+        circle.moveTop(std::clamp(circle.top(), 0, std::max(0, height() - side)));
         SetHotArea(circle, true);
         if (Step == THelpSteps::ssShowMainMenu)
             HideText();
@@ -302,6 +305,7 @@ void TFHelp::ShowStep(THelpSteps Step)
         const int side = std::max({button.width(), button.height(), 36 - 2 * HotPen}) + 2 * HotPen;
         QRect square(0, 0, side, side);
         square.moveCenter(button.center());
+        square.moveLeft(std::clamp(square.left(), 0, std::max(0, width() - side)));
         SetHotArea(square, false);
         ShowText(m.hlInfoHelp, 0, true, 300, 0);
         RemoveDemoText();
