@@ -374,6 +374,9 @@ void TFMain::showEvent(QShowEvent *Event)
     FShown = true;
     // The split needs the inspector's real width, which it has only now.
     FInspector->SetSplitPos(FWindow.InspectSplit);
+    // The first showing is the first activation, also where no window manager hands the
+    // window the focus.
+    FormActivate();
 }
 
 void TFMain::CollectWindowSettings()
