@@ -124,9 +124,15 @@ void TFHelp::FormClose()
 bool TFHelp::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == &FMain && Event->type() == QEvent::Resize && isVisible()) {
-        setGeometry(FMain.rect());
-        PlaceButtons();
-        ShowStep(FShown);
+        // Once the window has laid its parts out anew (it does so on this very event).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                setGeometry(FMain.rect());
+                PlaceButtons();
+                ShowStep(FShown);
+            },
+            Qt::QueuedConnection);
         return false;
     }
     const QEvent::Type t = Event->type();

@@ -350,6 +350,21 @@ TEST_F(TourTest, TheWindowsKeysAreHeldWhileTheTourIsUp)
     prompts.ExpectMessages(1);
 }
 
+TEST_F(TourTest, AResizedWindowKeepsTheTourOverItsParts)
+{
+    TFMain &w = Start();
+    TFHelp &tour = OpenTour();
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(tour.ButNext, Qt::LeftButton);
+    ASSERT_EQ(tour.Shown(), THelpSteps::ssEditor);
+    w.resize(w.width() + 120, w.height() + 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tour.geometry() == w.rect(); }, 2000));
+    QTest::qWait(20); // the layout of the window settles
+    EXPECT_EQ(tour.geometry(), w.rect());
+    EXPECT_EQ(tour.HotArea(), Over(&w.KXEditor()));
+    EXPECT_EQ(tour.ButClose->geometry().right(), w.width() - 1 - 16);
+}
+
 TEST_F(TourTest, TheTourTakesTheTextsOfTheLanguage)
 {
     Start("language=zantor-es.ini\n");
