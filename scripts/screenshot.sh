@@ -5,6 +5,7 @@
 # ZANTOR_SCREEN sets the screen size (default 1280x800x24), ZANTOR_WAIT the seconds to wait
 # for the window (default 3). ZANTOR_CLICKS clicks the left button at each screen point
 # "x,y" of a space-separated list before the screenshot (e.g. to select an element).
+# ZANTOR_TOUR=1 lets the guided tour open as at a first start (it is left out otherwise).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -27,9 +28,9 @@ trap cleanup EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 
 if [ -n "$label" ]; then
-  DISPLAY=":$n" QT_QPA_PLATFORM=xcb "$dir/zantorwin" "$label" &
+  DISPLAY=":$n" QT_QPA_PLATFORM=xcb ZANTOR_TOUR="${ZANTOR_TOUR:-0}" "$dir/zantorwin" "$label" &
 else
-  DISPLAY=":$n" QT_QPA_PLATFORM=xcb "$dir/zantorwin" &
+  DISPLAY=":$n" QT_QPA_PLATFORM=xcb ZANTOR_TOUR="${ZANTOR_TOUR:-0}" "$dir/zantorwin" &
 fi
 app=$!
 sleep "${ZANTOR_WAIT:-3}"

@@ -62,7 +62,9 @@ int main(int argc, char *argv[])
 
     TKXStartOptions start;
     start.Arguments = app.arguments().mid(1);
-    start.ShowTour = true;
+    // ZANTOR_TOUR=0 starts without the guided tour whatever the settings say (the screenshot
+    // script, which never closes the window, would otherwise always show it).
+    start.ShowTour = qEnvironmentVariable("ZANTOR_TOUR") != QLatin1String("0");
     auto window = std::make_unique<TFMain>(dm.get(), start);
     // The window made the program's pictures available.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zantorwin.svg")));
