@@ -659,8 +659,12 @@ void TKXBaseFilePreview::paintEvent(QPaintEvent *)
             painter.drawRect(QRectF(frame).adjusted(1, 1, -1, -1));
             const QRect area = PictureArea(i);
             if (item.Loaded) {
-                if (!item.Picture.isNull())
+                if (!item.Picture.isNull()) {
                     painter.drawImage(area.topLeft(), item.Picture);
+                    // The label's edge, so a white label shows on a white grid.
+                    painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 1));
+                    painter.drawRect(area.adjusted(0, 0, -1, -1));
+                }
             } else {
                 // Not read yet: a grey placeholder.
                 painter.fillRect(area, QColor(0xE8, 0xE8, 0xE8));

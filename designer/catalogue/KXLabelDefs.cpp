@@ -161,10 +161,10 @@ void TFLabelDefs::BuildControls()
     TV->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     TV->setUniformRowHeights(true);
     TV->header()->setStretchLastSection(false);
-    const int widths[] = {180, 120, 120, 120};
+    const int widths[] = {240, 120, 120, 120};
     for (int i = 0; i < 4; ++i)
         TV->setColumnWidth(i, widths[i]);
-    TV->setMinimumWidth(560);
+    TV->setMinimumWidth(620);
     QFont bold = TV->font();
     bold.setBold(true);
     TV->setFont(bold);

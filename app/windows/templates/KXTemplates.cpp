@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -130,7 +131,7 @@ TFTemplates::TFTemplates(const QString &Root, QWidget *Parent)
     const TKXMessages &m = Msgs();
     setObjectName(QStringLiteral("FTemplates"));
     setWindowTitle(m.KXTTemplates);
-    resize(760, 460);
+    resize(900, 520);
 
     TVFolders = new TKXFolderTree(this);
     TVFolders->setObjectName(QStringLiteral("TVFolders"));
@@ -142,6 +143,9 @@ TFTemplates::TFTemplates(const QString &Root, QWidget *Parent)
     KXFilePreview->SetImageWidth(140);
     KXFilePreview->SetImageHeight(120);
     KXFilePreview->Label().SetImagesDir(Opcions().PathImages);
+    // Room for the three columns beside the scroll bar.
+    KXFilePreview->setMinimumWidth(3 * (KXFilePreview->ImageWidth() + KXFilePreview->Gap()) + KXFilePreview->Gap() +
+                                   KXFilePreview->verticalScrollBar()->sizeHint().width() + 4);
 
     auto button = [this](const char *Name, const QString &Text) {
         auto *b = new QPushButton(Text, this);
