@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -263,16 +265,24 @@ void TKXBaseFilePreview::LoadSlice()
 {
     QElapsedTimer clock;
     clock.start();
-    bool changed = false;
-    while (FPending > 0 && (!changed || clock.elapsed() < FSliceMs)) {
+    bool first = true;
+    // Only cells on screen are painted again; a file dropped from the grid moves the cells
+    // after it, and RemoveItem repaints.
+    QRegion shown;
+    const QRect view = viewport()->rect();
+    while (FPending > 0 && (first || clock.elapsed() < FSliceMs)) {
+        first = false;
         const int i = NextPending();
         if (i < 0)
             break;
-        LoadItem(i);
-        changed = true;
+        if (LoadItem(i)) {
+            const QRect cell = CellRect(i).adjusted(-2, -2, 2, 2);
+            if (cell.intersects(view))
+                shown += cell;
+        }
     }
-    if (changed)
-        viewport()->update();
+    if (!shown.isEmpty())
+        viewport()->update(shown);
     if (FPending == 0) {
         FTimer.stop();
         if (OnLoaded)
@@ -297,7 +307,8 @@ bool TKXBaseFilePreview::LoadItem(int I)
     item.Picture = QImage();
     const QSize fitted = Fitted(area, m.WidthInternal(), m.HeightInternal());
     if (!fitted.isEmpty()) {
-        QImage picture(fitted, QImage::Format_RGB32);
+        // 16 bits a pixel: half the memory of full colour, the same look at thumbnail size.
+        QImage picture(fitted, QImage::Format_RGB16);
         picture.fill(Qt::white);
         {
             QPainter painter(&picture);
@@ -630,10 +641,11 @@ void TKXBaseFilePreview::changeEvent(QEvent *Event)
     QAbstractScrollArea::changeEvent(Event);
 }
 
-void TKXBaseFilePreview::paintEvent(QPaintEvent *)
+void TKXBaseFilePreview::paintEvent(QPaintEvent *Event)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), FColor);
+    const QRect dirty = Event->rect();
+    painter.fillRect(dirty, FColor);
     const int cols = ColCount();
     if (cols <= 0)
         return;
@@ -650,6 +662,8 @@ void TKXBaseFilePreview::paintEvent(QPaintEvent *)
                 break;
             const TKXabInfo &item = FItems[size_t(i)];
             const QRect cell = CellRect(i);
+            if (!cell.adjusted(-2, -2, 2, 2).intersects(dirty))
+                continue;
             // The frame: 2 pixels inside the cell grown by 2.
             const QRect frame = cell.adjusted(-2, -2, 2, 2);
             QPen pen(i == FSelected ? FSelectedColor : FFrameColor, 2);

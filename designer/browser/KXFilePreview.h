@@ -87,7 +87,7 @@ public:
     // The pictures kept for every browser, and their bytes.
     static void ClearCache();
     static qint64 CacheBytes();
-    static constexpr qint64 CacheLimit = qint64(40) * 1024 * 1024;
+    static constexpr qint64 CacheLimit = qint64(48) * 1024 * 1024;
 
     // --- Layout ----------------------------------------------------------------------------
     int Gap() const { return FGap; }
@@ -163,7 +163,7 @@ private:
     int FFirstCol = 0;
     int FCurrentRow = 0;
     int FPending = 0;
-    int FSliceMs = 12;
+    int FSliceMs = 16;
     qint64 FMaxFileSize = DefaultMaxFileSize;
     QTimer FTimer;
     bool FSyncingBars = false;
