@@ -718,7 +718,7 @@ void TFLabelDefs::ButAddDefClick()
     const TKXMeasure &m = *FKxLab->Measure();
     using F = TKXLabelDefsFile;
     const QStringList fields = {
-        T("KxNewLabel", QStringLiteral("New label")),
+        QStringLiteral("New label"),
         QString::number(int(FKxLab->Units())),
         m.PaperName(),
         QString::number(int(m.LabelType())),
