@@ -15,6 +15,7 @@
 #include "elements/KXShapes.h"
 #include "window/KXMainWindow.h"
 #include "windows/templates/KXTemplates.h"
+#include "catalogue/KXLabelDefs.h"
 
 #include <QAction>
 #include <QDir>
@@ -341,19 +342,32 @@ TEST_F(TemplatesTest, DropMovesTheTemplateToTheFolder)
     EXPECT_TRUE(QFileInfo(R("A/B/Box.eti")).isFile());
 }
 
-// The "Templates" command of the program's window: the current label saved as template
-// "Box" into folder F keeps its own name; then a label started from that template.
-TEST(TemplatesMainWindow, SaveAndStartFromATemplate)
-{
-    zt::RequireWidgetApp();
+// The program's window in a data root of its own.
+struct MainWindowCommands : ::testing::Test {
+    void SetUp() override
+    {
+        zt::RequireWidgetApp();
+        ASSERT_TRUE(tmp.isValid());
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
+            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
+        setenv("HOME", qPrintable(tmp.filePath("home")), 1);
+        setenv("XDG_DATA_HOME", qPrintable(tmp.filePath("xdg-data")), 1);
+        setenv("XDG_CONFIG_HOME", qPrintable(tmp.filePath("xdg-config")), 1);
+        unsetenv("ZANTOR_DATA");
+    }
+    void TearDown() override
+    {
+        for (const auto &[name, value] : saved)
+            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    }
     QTemporaryDir tmp;
     std::vector<std::pair<const char *, std::optional<std::string>>> saved;
-    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-        saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
-    setenv("HOME", qPrintable(tmp.filePath("home")), 1);
-    setenv("XDG_DATA_HOME", qPrintable(tmp.filePath("xdg-data")), 1);
-    setenv("XDG_CONFIG_HOME", qPrintable(tmp.filePath("xdg-config")), 1);
-    unsetenv("ZANTOR_DATA");
+};
+
+// The "Templates" command of the program's window: the current label saved as template
+// "Box" into folder F keeps its own name; then a label started from that template.
+TEST_F(MainWindowCommands, SaveAndStartFromATemplate)
+{
     {
         TDM dm;
         TFMain main(&dm, TKXStartOptions{{}, tmp.filePath("program")});
@@ -408,8 +422,42 @@ TEST(TemplatesMainWindow, SaveAndStartFromATemplate)
         prompts.ExpectMessages(0);
         main.KXLab().SetModified(false);
     }
-    for (const auto &[name, value] : saved)
-        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+}
+
+// "Label list": the catalogue over the label being designed, its list kept in the data
+// folder; a stock assigned reaches the label.
+TEST_F(MainWindowCommands, LabelListAssignsAStock)
+{
+    TDM dm;
+    TFMain main(&dm, TKXStartOptions{{}, tmp.filePath("program")});
+    const QString list = main.KXLab().LabelDefs();
+    ASSERT_TRUE(list.startsWith(main.Options().PathData)) << qPrintable(list);
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("^Wide stock^|0|A4|0|210|297|100|40|5|0|2,5|8|2|7\r\n");
+    file.close();
+    QAction *command = main.Action(QStringLiteral("ConfLista"));
+    ASSERT_TRUE(command->isEnabled());
+    EXPECT_FALSE(command->toolTip().contains(QStringLiteral("not available")));
+    int runs = 0;
+    designer::TKXModalScope scope([&](QDialog &D) {
+        auto *dlg = dynamic_cast<designer::TFLabelDefs *>(&D);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        ++runs;
+        EXPECT_EQ(dlg->SourcePath(), list);
+        QTest::mouseClick(dlg->ButSetCurrent, Qt::LeftButton);
+        dlg->reject();
+        return dlg->result();
+    });
+    zt::TKXScriptedPrompts prompts;
+    command->trigger();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(main.KXLab().Measure()->WidthInternal(), 10000);
+    EXPECT_EQ(main.KXLab().Measure()->NuVer(), 2);
+    prompts.ExpectMessages(0);
+    main.KXLab().SetModified(false);
 }
 
 } // namespace
