@@ -4,6 +4,7 @@
 #include "component/KXLab.h"
 #include "controls/KXSpinEditFloat.h"
 #include "core/KXError.h"
+#include "core/KXUtils.h"
 #include "document/KXDesignerServices.h"
 #include "document/KXSetup.h"
 #include "prompts/KXCommandRunner.h"
@@ -664,10 +665,10 @@ void TFLabelDefs::PaperChosen(int Index)
     SetField(sfPaperName, PaperName(Index));
     if (Index != PaperUserRow) {
         const TKXPaperSize &p = PaperSizeTable[size_t(Index)];
-        const double divisor = cBoxUnits->currentIndex() == 1 ? 2540.0 : cBoxUnits->currentIndex() == 2 ? 1000.0 : 100.0;
+        const auto units = TKXUnits(std::max(0, cBoxUnits->currentIndex()));
         Editing = true;
-        SpEdFloatPaWidth->SetValue(std::lround(p.Width * 100.0) / divisor);
-        SpEdFloatPaHeight->SetValue(std::lround(p.Height * 100.0) / divisor);
+        SpEdFloatPaWidth->SetValue(InternalToUnits(std::lround(p.Width * 100.0), units));
+        SpEdFloatPaHeight->SetValue(InternalToUnits(std::lround(p.Height * 100.0), units));
         Editing = false;
         SetField(sfPaperWidth, TKXLabelDefsFile::Shortest(double(SpEdFloatPaWidth->Value())));
         SetField(sfPaperHeight, TKXLabelDefsFile::Shortest(double(SpEdFloatPaHeight->Value())));
