@@ -469,8 +469,12 @@ void TFLabelDefs::done(int Result)
 
 void TFLabelDefs::Save()
 {
-    if (!FChanged || !FMayWrite || FTargetPath.isEmpty())
+    if (!FChanged || !FMayWrite)
         return;
+    if (FTargetPath.isEmpty()) {
+        FChanged = false; // said once
+        throw EKxError(MsgNoPlace.toStdString());
+    }
     QDir().mkpath(QFileInfo(FTargetPath).absolutePath());
     FFile.Write(FTargetPath);
     FChanged = false;

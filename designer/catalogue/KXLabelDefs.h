@@ -107,6 +107,7 @@ public:
     QString MsgNotRead = QStringLiteral("The label list could not be read: %1");
     QString MsgBadCount = QStringLiteral("\"%1\" is not a whole number from 1 to 50.");
     QString UnusableText = QStringLiteral("(unusable line)");
+    QString MsgNoPlace = QStringLiteral("The label list has no data folder to be kept in: the changes are lost.");
 
 protected:
     void done(int Result) override;

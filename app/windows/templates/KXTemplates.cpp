@@ -126,7 +126,7 @@ void TKXFolderTree::dropEvent(QDropEvent *Event)
 // Lifecycle
 
 TFTemplates::TFTemplates(const QString &Root, QWidget *Parent)
-    : QDialog(Parent), FRoot(QDir::cleanPath(QDir(Root).absolutePath()))
+    : QDialog(Parent), FRoot(Root.isEmpty() ? QString() : QDir::cleanPath(QDir(Root).absolutePath()))
 {
     const TKXMessages &m = Msgs();
     setObjectName(QStringLiteral("FTemplates"));
@@ -240,7 +240,7 @@ void TFTemplates::LoadFolders(const QString &Select)
 // already listed above it is not followed.
 void TFTemplates::AddFolders(const QString &Dir, QTreeWidgetItem *Parent, QStringList &Seen, int Depth)
 {
-    if (Depth > MaxDepth)
+    if (Depth > MaxDepth || Dir.isEmpty())
         return;
     const QString canonical = QFileInfo(Dir).canonicalFilePath();
     if (canonical.isEmpty() || Seen.contains(canonical))
@@ -295,6 +295,8 @@ void TFTemplates::CheckName(const QString &Name) const
 
 void TFTemplates::CheckInside(const QString &Path) const
 {
+    if (FRoot.isEmpty())
+        Fail(MsgNoFolder);
     const QString clean = QDir::cleanPath(QDir(FRoot).absoluteFilePath(Path));
     if (!clean.startsWith(FRoot + QLatin1Char('/')))
         Fail(Filled(MsgOutside, Path));
@@ -302,6 +304,8 @@ void TFTemplates::CheckInside(const QString &Path) const
 
 QString TFTemplates::MakeFolder(const QString &Parent, const QString &Name)
 {
+    if (FRoot.isEmpty())
+        Fail(MsgNoFolder);
     CheckName(Name);
     const QString path = QDir::cleanPath(Parent + QLatin1Char('/') + Name);
     CheckInside(path);

@@ -48,7 +48,8 @@ private:
 
 class TFTemplates : public QDialog {
 public:
-    // Root: the templates folder (PathTemplates).
+    // Root: the templates folder (PathTemplates); empty when the program has no data folder,
+    // and then nothing is listed and nothing made.
     explicit TFTemplates(const QString &Root, QWidget *Parent = nullptr);
     ~TFTemplates() override;
 
@@ -105,6 +106,7 @@ public:
     QString MsgOutside = QStringLiteral("\"%1\" is not inside the templates folder.");
     QString MsgNotMoved = QStringLiteral("The template could not be moved to \"%1\".");
     QString MsgNoRoot = QStringLiteral("The templates folder \"%1\" could not be created.");
+    QString MsgNoFolder = QStringLiteral("There is no templates folder: the program found no place for its data.");
 
 private:
     void AddFolders(const QString &Dir, QTreeWidgetItem *Parent, QStringList &Seen, int Depth);

@@ -175,6 +175,20 @@ TEST_F(TemplatesTest, EmptyFolderThenARootFolderAddedThroughThePrompt)
     EXPECT_EQ(Shape(w), QStringLiteral("Shipping(Boxes)"));
     EXPECT_EQ(w.SelectedFolder(), R("Shipping/Boxes"));
     prompts.ExpectMessages(0);
+
+    // Without a templates folder (no data folder) nothing is listed and nothing is made in
+    // the current folder.
+    QTemporaryDir current;
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    {
+        TFTemplates none{QString()};
+        EXPECT_EQ(Shape(none), QString());
+        names.Names = {QStringLiteral("Shipping")};
+        QTest::mouseClick(none.ButAddRoot, Qt::LeftButton);
+        EXPECT_EQ(prompts.Errors().size(), 1);
+    }
+    EXPECT_TRUE(QDir(current.path()).isEmpty());
+    ASSERT_TRUE(QDir::setCurrent(cwd));
 }
 
 // Names that would leave the templates folder, name two levels, or name nothing are refused

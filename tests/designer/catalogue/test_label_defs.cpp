@@ -432,6 +432,15 @@ TEST_F(LabelDefsTest, FailuresAreSaidAndAnUnreadableListIsNeverOverwritten)
     dlg->reject();
     ASSERT_EQ(prompts.Errors().size(), 1);
     EXPECT_TRUE(prompts.Errors()[0].contains(QStringLiteral("labels.dls")));
+    // No data folder at all: the shipped list is shown, and changes are said to be lost.
+    lab.SetLabelDefs(QString());
+    auto none = Open();
+    EXPECT_EQ(none->SourcePath(), seed);
+    QTest::mouseClick(none->ButAddDef, Qt::LeftButton);
+    none->reject();
+    ASSERT_EQ(prompts.Errors().size(), 2);
+    EXPECT_TRUE(prompts.Errors()[1].contains(QStringLiteral("no data folder")));
+    EXPECT_EQ(ReadAll(seed), Encoded({StockA}, TKXTextEncoding::Utf8));
 }
 
 // The label's own command: the dialog run modally, a stock assigned, the list kept.
