@@ -165,6 +165,7 @@ void TKXBaseFilePreview::Rescan()
     FTimer.stop();
     FItems.clear();
     FPending = 0;
+    FNextScan = 0;
     if (!FCurrentPath.isEmpty()) {
         QDir dir(FCurrentPath);
         // Files only (no folders, no hidden files, no devices, pipes or sockets), the mask's
@@ -242,7 +243,7 @@ void TKXBaseFilePreview::FinishLoading()
 }
 
 // The cells on screen first, then the rest in order.
-int TKXBaseFilePreview::NextPending() const
+int TKXBaseFilePreview::NextPending()
 {
     const int cols = ColCount();
     if (cols > 0) {
@@ -255,10 +256,10 @@ int TKXBaseFilePreview::NextPending() const
                     return i;
             }
     }
-    for (int i = 0; i < Count(); ++i)
-        if (!FItems[size_t(i)].Loaded)
-            return i;
-    return -1;
+    // Everything before FNextScan is read already.
+    while (FNextScan < Count() && FItems[size_t(FNextScan)].Loaded)
+        ++FNextScan;
+    return FNextScan < Count() ? FNextScan : -1;
 }
 
 void TKXBaseFilePreview::LoadSlice()
@@ -326,6 +327,7 @@ void TKXBaseFilePreview::RemoveItem(int I)
 {
     const QString selectedFile = FileName();
     FItems.erase(FItems.begin() + I);
+    FNextScan = std::min(FNextScan, I);
     for (size_t i = size_t(I); i < FItems.size(); ++i)
         FItems[i].IdLab = int32_t(i);
     if (FItems.empty()) {
@@ -346,6 +348,7 @@ void TKXBaseFilePreview::RemoveItem(int I)
 void TKXBaseFilePreview::InvalidatePictures()
 {
     FPending = 0;
+    FNextScan = 0;
     const TPictureCache &cache = Cache();
     for (size_t i = 0; i < FItems.size(); ++i) {
         TKXabInfo &item = FItems[i];

@@ -140,7 +140,7 @@ private:
     // Reads item I; false when it is no label (the item is then removed).
     bool LoadItem(int I);
     void RemoveItem(int I);
-    int NextPending() const;
+    int NextPending();
     QSize PictureSize(int I) const;
     void InvalidatePictures();
     int TextHeight() const;
@@ -163,6 +163,7 @@ private:
     int FFirstCol = 0;
     int FCurrentRow = 0;
     int FPending = 0;
+    int FNextScan = 0; // the first item that may still be unread
     int FSliceMs = 16;
     qint64 FMaxFileSize = DefaultMaxFileSize;
     QTimer FTimer;
