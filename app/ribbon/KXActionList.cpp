@@ -38,7 +38,7 @@ const TKXActionDef ActionDefs[] = {
     {"FileOpen", "Open", nullptr, afNotBuilt, nullptr},
     {"FileSave", "Save", nullptr, afNotBuilt, nullptr},
     {"FileSaveAs", "Save As...", nullptr, afNotBuilt, nullptr},
-    {"MenuTemplates", "Templates", nullptr, afNotBuilt, nullptr},
+    {"MenuTemplates", "Templates", nullptr, afNone, nullptr},
     {"Preview", "Preview", "Preview the labels to print", afNone, nullptr},
     {"Print", "Print", "Print the labels", afNone, nullptr},
     {"Language", "Language", nullptr, afNone, nullptr},
@@ -130,7 +130,7 @@ const TKXActionDef ActionDefs[] = {
     {"ConfPrint", "Print-counters", "Printing range and counters", afNone, nullptr},
     {"ConfBack", "&Background", "Background and frame of the label", afNone, nullptr},
     {"ConfData", "&Data", "The data the label prints", afNone, nullptr},
-    {"ConfLista", "Label list", "Choose a label stock from the list", afNotBuilt, nullptr},
+    {"ConfLista", "Label list", "Choose a label stock from the list", afNone, nullptr},
     // Data
     {"DataDef", "Define data", nullptr, afNotBuilt, nullptr},
     {"DataFill", "Fill data", nullptr, afNotBuilt, nullptr},

@@ -279,6 +279,15 @@ void TKXMainCommands::ConnectActions()
 
     // Label settings: the label properties dialog on its pages.
     Connect("ConfSize", [this] { ConfExecute(0); });
+    Connect("ConfLista", [this] {
+        FLabel->ShowLabelsList();
+        // A stock assigned to the label may have changed its units and its sizes.
+        if (FLabel->Units() != FSizeUnits) {
+            FillFontSizes();
+            SyncUnitsActions();
+        }
+        UpdateStatusBar();
+    });
     Connect("ConfPrint", [this] { ConfExecute(1); });
     Connect("ConfBack", [this] { ConfExecute(2); });
     Connect("ConfData", [this] { ConfExecute(3); });

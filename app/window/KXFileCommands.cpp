@@ -19,6 +19,7 @@
 #include "ribbon/KXMainCommands.h"
 #include "settings/KXMessages.h"
 #include "stream/KXStream.h"
+#include "windows/templates/KXTemplates.h"
 
 #include <QAction>
 #include <QDir>
@@ -80,6 +81,7 @@ void TFMain::BuildFileCommands()
     };
     command("FileNew", QKeySequence::New, [this] { FileNewExecute(); });
     command("FileOpen", QKeySequence::Open, [this] { FileOpenExecute(); });
+    command("MenuTemplates", QKeySequence(), [this] { MenuTemplatesExecute(*this); });
 
     // The recent files' entries are made anew with the list; the menu reports the one chosen.
     connect(FRecentMenu, &QMenu::triggered, this, [this](QAction *Item) {

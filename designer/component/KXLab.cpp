@@ -1,9 +1,11 @@
 #include "component/KXLab.h"
 
+#include "catalogue/KXLabelDefs.h"
 #include "core/KXCodec1252.h"
 #include "core/KXError.h"
 #include "core/KXIniFile.h"
 #include "dialogs/KXDialogEdit.h"
+#include "dialogs/KXModal.h"
 #include "elements/KXImage.h"
 #include "elements/KXText.h"
 #include "platform/KXPrinterPort.h"
@@ -122,6 +124,21 @@ void TKXLab::ShowProp(int Page)
 {
     if (LabelDialog())
         LabelDialog()(*this, Page);
+    FocusEditor();
+}
+
+void TKXLab::ShowLabelsList()
+{
+    {
+        TFLabelDefs dialog;
+        dialog.Ini(*this);
+        RunModal(dialog);
+        try {
+            dialog.Save(); // closing saved it already, unless the run ended some other way
+        } catch (const EKxError &e) {
+            Prompts().ShowError(QString::fromUtf8(e.what()));
+        }
+    }
     FocusEditor();
 }
 

@@ -47,6 +47,8 @@ public:
     void ShowElementProp() override;
     // The label properties dialog on page 0 (sizes), 1 (printing), 2 (background) or 3 (data).
     void ShowProp(int Page);
+    // The label-stock catalogue (LabelDefs), modally; then the editor has the focus again.
+    void ShowLabelsList();
 
     // A dialog for one element kind: edits Element in place while it runs and answers true
     // when the person keeps the changes.
