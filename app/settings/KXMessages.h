@@ -68,6 +68,7 @@ struct TKXMessages {
     QString KXTfonewtablecap = QStringLiteral("NEW TABLE NAME");
     QString KXTfonewfiltercap = QStringLiteral("NEW FILTER NAME");
     QString KXTfonewlinktablecap = QStringLiteral("NAME NEW LINKED TABLE");
+    QString KXTfonewfield = QStringLiteral("NEW FIELD"); // the name a new field is offered
 
     // --- Data entry, filters, options ----------------------------------------------------
     QString KXTfoactivetable = QStringLiteral("ACTIVE TABLE :");
@@ -158,7 +159,7 @@ struct TKXMessages {
     QString KXEnotables = QStringLiteral("NO TABLES DEFINED. YOU NEED ADD ALMOST ONE.");
     QString KXEaddtable = QStringLiteral("ERROR CREATING NEW TABLE");
     QString KXEaddfield = QStringLiteral("ERROR ADDING NEW FIELD");
-    QString KXEaddfilter = QStringLiteral("ERROR ADDING NEW TABLE");
+    QString KXEaddfilter = QStringLiteral("ERROR ADDING NEW FILTER");
     QString KXEdeletefield = QStringLiteral("Error deleting field: ");
     QString KXEdeletetable = QStringLiteral("Error deleting table: ");
     QString KXEdeletefilter = QStringLiteral("ERROR DELETING FILTER: ");
@@ -166,6 +167,9 @@ struct TKXMessages {
     QString KXEErrorOpenExcel = QStringLiteral("Error opening the Excel file");
     QString KXEErrorOpenAccess = QStringLiteral("Error opening data file Access");
     QString KXEErrorOpenFile = QStringLiteral("Error reading file data");
+    // The define-data window and the filter editor.
+    QString KXMaskdeletefieldfilters = QStringLiteral("Its conditions are removed from the filters:");
+    QString KXEsavefilter = QStringLiteral("ERROR SAVING FILTER");
 
     // --- [navdata]: the record navigator's hints -----------------------------------------
     QString KXNFirstRecord = QStringLiteral("First record");
