@@ -6,6 +6,7 @@
 #include "dialogs/KXModal.h"
 #include "prompts/KXPrompts.h"
 #include "settings/KXMessages.h"
+#include "windows/datadef/KXDataIcons.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -30,11 +31,11 @@ namespace {
 constexpr int RowHeight = 28;
 constexpr int XField = 4, WField = 150;
 constexpr int XOpera = 158, WOpera = 56;
-constexpr int XValor = 218, WValor = 180;
-constexpr int WDate = 104, XTime = 326, WTime = 72;
+constexpr int XValor = 218, WValor = 192;
+constexpr int WDate = 104, XTime = 326, WTime = 84;
 constexpr int WBool = 90;
-constexpr int XDel = 402, WDel = 24;
-constexpr int XTipo = 430, WTipo = 64;
+constexpr int XDel = 414, WDel = 24;
+constexpr int XTipo = 442, WTipo = 64;
 constexpr int RowWidth = XTipo + WTipo + 4;
 
 const char *const Operators[] = {"=", ">", "<", ">=", "<=", "<>"};
@@ -83,7 +84,7 @@ TFEdFiltro::TFEdFiltro(TDM &Dm, QWidget *Parent) : QDialog(Parent), FDm(Dm)
     auto *buttons = new QHBoxLayout;
     ButAddFiltro = new QPushButton(m.KXTfoaddfilter, this);
     ButAddFiltro->setObjectName(QStringLiteral("ButAddFiltro"));
-    ButAddFiltro->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    ButAddFiltro->setIcon(DataIcon(IconFilter));
     ButAcept = new QPushButton(m.KXTbutok, this);
     ButAcept->setObjectName(QStringLiteral("ButOK"));
     ButAcept->setDefault(true);
