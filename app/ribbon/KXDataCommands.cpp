@@ -25,11 +25,15 @@ void TKXMainCommands::DataDefExecute()
 {
     if (!FDM)
         throw EKxError(Texts.NoDatabaseForData.toStdString());
+    // The window closes the tables; they open again however it ends.
+    struct TReopen {
+        TDM *Dm;
+        ~TReopen() { Dm->ActivaParaDatos(true); }
+    } reopen{FDM};
     if (ShowDataDefinition(FWindow, *FDM)) {
         FDM->ParaConexion();
         FDM->CargaDatos(*FLabel);
     }
-    FDM->ActivaParaDatos(true);
     UpdateStatusBar();
 }
 
