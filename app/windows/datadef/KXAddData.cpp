@@ -57,11 +57,11 @@ TFAddData::TFAddData(TDM &Dm, QWidget *Parent) : QDialog(Parent), FDm(Dm)
     TVData->setIconSize(QSize(16, 16));
     TVData->setUniformRowHeights(true);
 
-    auto button = [this](const char *Name, const QString &Caption, int Top, int Icon) {
+    auto button = [this](const char *Name, const QString &Caption, int Top, int Icon, bool Deletes = false) {
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(Name));
         b->setText(Caption);
-        b->setIcon(DataIcon(Icon));
+        b->setIcon(Deletes ? DeleteIcon(Icon) : DataIcon(Icon));
         b->setIconSize(QSize(20, 20));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setGeometry(314, Top, 146, 48);
@@ -69,12 +69,12 @@ TFAddData::TFAddData(TDM &Dm, QWidget *Parent) : QDialog(Parent), FDm(Dm)
     };
     butAddTable = button("butAddTable", m.KXTfoaddtable, 8, IconMainTable);
     butAddLinkTable = button("butAddLinkTable", m.KXTfoaddlinktable, 57, IconLinkedTable);
-    ButDelTable = button("ButDelTable", m.KXTfodeletetable, 106, IconMainTable);
+    ButDelTable = button("ButDelTable", m.KXTfodeletetable, 106, IconMainTable, true);
     ButAddCamp = button("ButAddCamp", m.KXTfoaddfieldButton, 168, 0);
-    ButDeleteCamp = button("ButDeleteCamp", m.KXTfodeletefield, 217, 0);
+    ButDeleteCamp = button("ButDeleteCamp", m.KXTfodeletefield, 217, 0, true);
     ButAddFiltro = button("ButAddFiltro", m.KXTfoaddfilter, 280, IconFilter);
     ButEdFiltro = button("ButEdFiltro", m.KXTfoeditfilter, 329, IconFilter);
-    ButDeleteFiltro = button("ButDeleteFiltro", m.KXTfodelfilter, 378, IconFilter);
+    ButDeleteFiltro = button("ButDeleteFiltro", m.KXTfodelfilter, 378, IconFilter, true);
     ButClose = new QPushButton(m.KXTfoclose, this);
     ButClose->setObjectName(QStringLiteral("ButClose"));
     ButClose->setGeometry(314, 433, 146, 25);

@@ -100,4 +100,21 @@ QIcon DataIcon(int Index)
     return icons[size_t(Index)];
 }
 
+QIcon DeleteIcon(int Index)
+{
+    const QIcon base = DataIcon(Index);
+    if (base.isNull())
+        return {};
+    QPixmap pm = base.pixmap(Side, Side);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(19, 19), QPointF(29, 29));
+    p.drawLine(QPointF(29, 19), QPointF(19, 29));
+    p.setPen(QPen(QColor(200, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(19, 19), QPointF(29, 29));
+    p.drawLine(QPointF(29, 19), QPointF(19, 29));
+    return QIcon(pm);
+}
+
 } // namespace kx

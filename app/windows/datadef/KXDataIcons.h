@@ -10,5 +10,7 @@ enum : int { IconMainTable = 8, IconLinkedTable = 9, IconFilter = 10, IconCount 
 
 // The picture of Index (0..IconCount-1); an empty icon for any other index.
 QIcon DataIcon(int Index);
+// The same picture with a red cross at its lower right: the delete buttons'.
+QIcon DeleteIcon(int Index);
 
 } // namespace kx
