@@ -1,5 +1,5 @@
-// Defining data, on the paths a person takes, each beside the sqlite3 shell where the issue
-// is the database's own work:
+// Defining data, on the paths a person takes, each beside the sqlite3 shell where the work
+// is the database's own:
 //   - the define-data window on 200 tables of 30 fields with 500 filters, opened and painted
 //     (goal: 100 ms);
 //   - deleting a field of a 100,000-record table (goal: 1 s, and within 1.2x of the same
