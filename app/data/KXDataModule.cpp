@@ -220,6 +220,14 @@ std::optional<double> StoredDateTime(const QString &Value)
 
 } // namespace
 
+bool FilterDateTime(const QString &Value, double &DayNumber)
+{
+    const std::optional<double> d = StoredDateTime(Value);
+    if (d)
+        DayNumber = *d;
+    return d.has_value();
+}
+
 // ---------------------------------------------------------------------------------------
 // Kinds and names
 

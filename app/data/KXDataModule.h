@@ -60,6 +60,21 @@ QString ColumnTypeOfKind(int Type, int Decim);
 // format characters stay, in order. Callers pass the name already in upper case.
 QString LimpiaNombre(const QString &Name);
 
+// The longest value a filter condition holds (DEF_FILTROS_LIN.VALOR).
+inline constexpr int MaxFilterValue = 100;
+
+// A filter condition's value as typed, as it is stored for a field of kind Type: a number
+// with an optional sign and a decimal point (a decimal comma is read as the point), without
+// "+" and leading zeros ("-0.50" stays, "+007" is "7", ".5" is "0.5"); an integer without a
+// decimal part; a date-time in ISO 8601 ("2024-03-01 18:05:00"), read from ISO or the short
+// date of the format settings; yes/no "1" or "0"; text as typed. EKxError saying why for an
+// empty number or date, a value that does not read as its kind, a text longer than
+// MaxFilterValue or an image, which cannot be compared. A note compares as text.
+QString NormalFilterValue(int Type, const QString &Value);
+// A stored date-time value (ISO 8601, or the short date of the format settings with an
+// optional time) as a day number; false when it does not read.
+bool FilterDateTime(const QString &Value, double &DayNumber);
+
 // The database file of the program: "zantor_data.db" in the data root's "Data" folder.
 // EKxError when there is no data root.
 QString DefaultDatabaseFile();
@@ -177,6 +192,40 @@ public:
     // answers its ID_FIELD. Decim: the length of a text field (1..255), kept for a decimal
     // field, 0 for the others.
     int32_t AddFieldSqlite(int32_t IdTable, const QString &TypedName, int Type, int Decim);
+
+    // --- Changing definitions (KXDataDefine.cpp) ----------------------------------------------
+    // Each change is one transaction: whole, or nothing changed and EKxError with the reason.
+    // The user's tables keep their keys and their key sequence.
+    //
+    // The names of the saved filters with a condition on field IdField, in key order, each once.
+    QStringList FiltersUsingField(int32_t IdField);
+    // Drops the column of field IdField (ALTER TABLE ... DROP COLUMN), its catalogue row and
+    // every filter condition on it.
+    void DeleteFieldSqlite(int32_t IdField);
+    // Drops table IdTable (a main table with its linked table) and removes their catalogue
+    // rows, fields, saved filters and the filters' conditions. A catalogue row whose table is
+    // missing from the file goes too.
+    void DeleteTableSqlite(int32_t IdTable);
+    // A saved filter named Name (as typed) of main table IdTable; answers its ID_FILTRO. A name
+    // another filter of the table has (ASCII letters without case) is refused.
+    int32_t AddFilterSqlite(int32_t IdTable, const QString &Name);
+    // Removes saved filter IdFilter with its conditions.
+    void DeleteFilterSqlite(int32_t IdFilter);
+    // The conditions of IdFilter as the filter editor hands them back: stored ones changed or
+    // deleted, new ones added, all in one transaction. The values must be normal already
+    // (NormalFilterValue).
+    struct TKXFilterLine {
+        int32_t IdLin = 0; // ID_LINFILTRO of a stored condition; unused for a new one
+        bool New = false;  // added in the editor: inserted
+        bool Modified = false;
+        bool Deleted = false;
+        int32_t IdField = 0;
+        int32_t Orden = 0;
+        int32_t Tipo = 0;     // 0 AND, 1 OR
+        int32_t Operador = 0; // 0..5
+        QString Valor;
+    };
+    void WriteFilterLines(int32_t IdFilter, const std::vector<TKXFilterLine> &Lines);
 
     // Why Name cannot be the NAME of a user table; empty when it can. Beyond SqlNameProblem,
     // the names of the catalogue tables and of the external-file datasets are refused.

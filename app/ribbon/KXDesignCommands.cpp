@@ -297,6 +297,7 @@ void TKXMainCommands::ConnectActions()
     Connect("Preview", [this] { PreviewExecute(); });
     Connect("SelPrinter", [this] { SelPrinterExecute(); });
     Connect("SelFiltro", [this] { SelFiltroExecute(); });
+    ConnectDataCommands();
     QSpinBox *copies = FRibbon.CopiesBox();
     ConnectCommand(copies, &QSpinBox::valueChanged, [this] { RSECopiesChange(); });
 }

@@ -63,6 +63,7 @@ struct TKXCommandTexts {
     QString NoFilterChooser =
         QStringLiteral("Choosing a saved filter is not available yet: the labels print with every record.");
     QString FilterGone = QStringLiteral("The saved filter \"%1\" no longer exists; nothing was printed.");
+    QString NoDatabaseForData = QStringLiteral("Defining data needs the label-data database, which could not be opened.");
     QString FilterOtherTable =
         QStringLiteral("The saved filter \"%1\" belongs to another table; it was removed and nothing was printed.");
 };
@@ -141,6 +142,11 @@ public:
     void PrintExecute();
     void PreviewExecute();
     void SelFiltroExecute();
+
+    // --- Data (KXDataCommands.cpp) --------------------------------------------------------------
+    // The define-data window; when it changed the definitions, the catalogue is loaded again
+    // into the label; then the tables open.
+    void DataDefExecute();
     // The chooser's OK: filter Id (0 or less: none) for the following runs, printed to the
     // end of the data. The same filter again changes nothing.
     void SelectFilter(int32_t Id);
@@ -175,6 +181,8 @@ private:
     QAction *A(const char *Name) const;
     void Connect(const char *Name, std::function<void()> Command);
     void ConnectActions();
+    // The data commands and the filter chooser.
+    void ConnectDataCommands();
     void HookEvents();
     void ToolExecute(QAction *Action, TKXDrawTool Tool);
     void ZoomExecute(QAction *Action, TKXZoom Zoom);

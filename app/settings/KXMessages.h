@@ -69,6 +69,7 @@ struct TKXMessages {
     QString KXTfonewtablecap = QStringLiteral("NEW TABLE NAME");
     QString KXTfonewfiltercap = QStringLiteral("NEW FILTER NAME");
     QString KXTfonewlinktablecap = QStringLiteral("NAME NEW LINKED TABLE");
+    QString KXTfonewfield = QStringLiteral("NEW FIELD"); // the name a new field is offered
 
     // --- Data entry, filters, options ----------------------------------------------------
     QString KXTfoactivetable = QStringLiteral("ACTIVE TABLE :");
@@ -159,7 +160,7 @@ struct TKXMessages {
     QString KXEnotables = QStringLiteral("NO TABLES DEFINED. YOU NEED ADD ALMOST ONE.");
     QString KXEaddtable = QStringLiteral("ERROR CREATING NEW TABLE");
     QString KXEaddfield = QStringLiteral("ERROR ADDING NEW FIELD");
-    QString KXEaddfilter = QStringLiteral("ERROR ADDING NEW TABLE");
+    QString KXEaddfilter = QStringLiteral("ERROR ADDING NEW FILTER");
     QString KXEdeletefield = QStringLiteral("Error deleting field: ");
     QString KXEdeletetable = QStringLiteral("Error deleting table: ");
     QString KXEdeletefilter = QStringLiteral("ERROR DELETING FILTER: ");
@@ -174,6 +175,9 @@ struct TKXMessages {
     QString KXENoVideoPage =
         QStringLiteral("No address is configured for the video tutorials (\"videopage\" in program.ini).");
     QString KXENoWebPage = QStringLiteral("No address is configured for the web page (\"webpage\" in program.ini).");
+    // The define-data window and the filter editor.
+    QString KXMaskdeletefieldfilters = QStringLiteral("Its conditions are removed from the filters:");
+    QString KXEsavefilter = QStringLiteral("ERROR SAVING FILTER");
 
     // --- [navdata]: the record navigator's hints -----------------------------------------
     QString KXNFirstRecord = QStringLiteral("First record");

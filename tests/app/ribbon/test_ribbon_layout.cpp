@@ -171,7 +171,7 @@ TEST(RibbonLayout, EveryCommandHasItsPictureAndUnbuiltOnesSaySo)
     // Commands whose window is not part of the program: disabled, saying so, and they stay
     // so whatever the selection.
     const char *notBuilt[] = {
-                              "DataDef", "DataFill", "CopyData", "RecoverData", "Compact", "ExFile",
+                              "DataFill", "CopyData", "RecoverData", "Compact", "ExFile",
                               "FileNew", "FileOpen", "FileSave", "FileSaveAs", "ProgramSalir"};
     auto *a = w.Lab->NewElement<TKXRect>();
     auto *b = w.Lab->NewElement<TKXRect>();
