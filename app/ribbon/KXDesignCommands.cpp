@@ -16,6 +16,7 @@
 #include "settings/KXMessages.h"
 #include "settings/KXOpcions.h"
 #include "windows/KXOpProgram.h"
+#include "windows/dataentry/KXFillData.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -250,6 +251,12 @@ void TKXMainCommands::ConnectActions()
             LoadFontList();
     });
     FRibbon.Actions().MarkAvailable(QStringLiteral("ConfOptions"));
+    Connect("DataFill", [this] {
+        if (!FDM)
+            throw EKxError(Texts.NoDataDatabase.toStdString());
+        DataFillExecute(FWindow, *FDM, *FLabel);
+    });
+    FRibbon.Actions().MarkAvailable(QStringLiteral("DataFill"));
     Connect("ConfEditor", [this, ed] {
         ed->ShowProp();
         SyncEditorActions(); // the dialog sets the grid and the reference lines too
