@@ -1,0 +1,126 @@
+#include "ribbon/KXDataCommands.h"
+
+#include "data/KXDataModule.h"
+#include "data/KXDatabaseCopy.h"
+#include "document/KXBaseLab.h"
+#include "prompts/KXPrompts.h"
+#include "settings/KXMessages.h"
+#include "settings/KXOpcions.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace kx {
+
+namespace {
+
+// The busy cursor while a command works.
+class TBusy {
+public:
+    TBusy()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            FSet = true;
+        }
+    }
+    ~TBusy()
+    {
+        if (FSet)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TBusy(const TBusy &) = delete;
+    TBusy &operator=(const TBusy &) = delete;
+
+private:
+    bool FSet = false;
+};
+
+QString Reason(const std::exception &E)
+{
+    return QString::fromUtf8(E.what());
+}
+
+} // namespace
+
+bool CopyDataExecute(TDM &Dm, const TOpcions &Options)
+{
+    const TKXMessages &m = Msgs();
+    if (ShowMsg(m.KXMaskcopydata, TKXMsgIcon::Question, mbYesNo) != idYes)
+        return false;
+    try {
+        TBusy busy;
+        BackupDatabase(Dm.DatabaseFile(), BackupFileName(Options.UserBackupData, Options.DataFile));
+    } catch (const std::exception &e) {
+        Prompts().ShowError(m.KXEcopydata + QLatin1Char(' ') + Reason(e));
+        return false;
+    }
+    Prompts().ShowInfo(m.KXTCopyDatabaseCreated);
+    return true;
+}
+
+bool RecoverDataExecute(TDM &Dm, TKXCustomLab &Lab, const TOpcions &Options)
+{
+    const TKXMessages &m = Msgs();
+    int filterIndex = 1;
+    QString file = Options.UserBackupData;
+    if (!Prompts().OpenFile(QString(), {{QStringLiteral("SQLite"), QStringLiteral("*.db")}}, filterIndex, file))
+        return false;
+    const QString database = Dm.DatabaseFile();
+    if (const QString why = RestoreProblem(file, database); !why.isEmpty()) {
+        Prompts().ShowError(m.KXErecoverdata + QLatin1Char(' ') + why);
+        return false;
+    }
+    if (ShowMsg(m.KXMaskrecoverdata + QLatin1Char(' ') + Options.DataFile + QLatin1Char('?'), TKXMsgIcon::Question,
+                mbYesNo) != idYes)
+        return false;
+    TBusy busy;
+    // The database in use is kept first; without that copy nothing is replaced.
+    try {
+        BackupDatabase(database, BackupFileName(Options.UserBackupData, Options.DataFile));
+    } catch (const std::exception &e) {
+        Prompts().ShowError(m.KXErecoverdata + QLatin1Char(' ') + Reason(e));
+        return false;
+    }
+    // No connection of the program stays on the file: the tables' shared reader goes with
+    // them, and the catalogue is loaded again below.
+    for (TKXDataTable *t : Dm.Tables()) {
+        t->Close();
+        t->SetSharedConnection(nullptr);
+    }
+    Dm.ParaConexion();
+    bool restored = true;
+    try {
+        RestoreDatabase(file, database);
+    } catch (const std::exception &e) {
+        restored = false;
+        Prompts().ShowError(m.KXErecoverdata + QLatin1Char(' ') + Reason(e));
+    }
+    if (Dm.ConectaDatosSqlite())
+        Dm.CargaDatos(Lab);
+    else
+        Prompts().ShowError(m.NoData + QLatin1Char('\n') + Dm.LastError());
+    if (restored)
+        Prompts().ShowInfo(m.KXTCopyDatabaseRecovered);
+    return restored;
+}
+
+bool CompactExecute(TDM &Dm, const TOpcions &Options)
+{
+    const TKXMessages &m = Msgs();
+    bool ok = false;
+    {
+        TBusy busy;
+        ok = Dm.CompactaDatos();
+        Dm.ParaConexion();
+    }
+    if (!ok) {
+        Prompts().ShowError(m.ErComData);
+        return false;
+    }
+    Dm.ActivaParaDatos(true);
+    Prompts().ShowInfo(m.KXMdatabase + QStringLiteral(" : [") + Options.DataFile + QStringLiteral("] ") + m.KXMcompacted);
+    return true;
+}
+
+} // namespace kx
