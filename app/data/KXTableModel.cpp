@@ -738,6 +738,27 @@ int64_t TKXTableModel::Post()
             q.BindAll(args);
             q.Step();
         }
+        // The record keeps its place when neither the order nor a filter can move it: the
+        // pages read stay, with the record's new values.
+        if (!FFilter && (FSortColumn < 0 || !FEdited[size_t(FSortColumn)])) {
+            const int row = FEditRow;
+            FState = TState::Browse;
+            for (TPage &p : FPages)
+                if (p.Number == row / PageRows && size_t(row % PageRows) < p.Rows.size() &&
+                    p.Rows[size_t(row % PageRows)].Key == key) {
+                    TRow &r = p.Rows[size_t(row % PageRows)];
+                    for (size_t i = 0; i < FFields.size(); ++i)
+                        if (FEdited[i] && FFields[i].Type != int(TKXDataKind::dkImage))
+                            r.Values[i] = FEditValues[i];
+                }
+            FPictureKey = -1;
+            FPictureBytes.clear();
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            emit headerDataChanged(Qt::Vertical, row, row);
+            if (OnWritten)
+                OnWritten();
+            return key;
+        }
     }
     FState = TState::Browse;
     Reset();

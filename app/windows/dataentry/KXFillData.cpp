@@ -711,8 +711,11 @@ bool TFFillData::Post(TPage &P)
             P.Mapper->submit();
         if (P.Model->State() == TKXTableModel::TState::Browse)
             return true;
+        const bool inserting = P.Model->State() == TKXTableModel::TState::Insert;
         const int64_t key = P.Model->Post();
-        SetCurrent(P, P.Model->RowOfKey(key));
+        // An edited record usually keeps its row; a new one finds its place in the order.
+        const bool stayed = !inserting && P.Row >= 0 && P.Row < P.Model->rowCount() && P.Model->KeyAt(P.Row) == key;
+        SetCurrent(P, stayed ? P.Row : P.Model->RowOfKey(key));
         return true;
     } catch (const std::exception &e) {
         Prompts().ShowError(QString::fromUtf8(e.what()));

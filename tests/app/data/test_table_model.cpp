@@ -136,6 +136,30 @@ TEST_F(TableModel, DecimalsAreForDisplayOnly)
     EXPECT_TRUE(m.setData(m.index(0, 1), QString("3")));
     m.Post();
     EXPECT_EQ(p.Column("SELECT PRICE FROM ITEMS"), QStringList{"12.5"});
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), "3");
+}
+
+// A posted edit shows at once; one of the sort column moves the record to its new place.
+TEST_F(TableModel, PostedEditsShowInTheirPlace)
+{
+    Peer p(file);
+    p.Exec("INSERT INTO ITEMS(NAME, QTY) VALUES ('b', 1), ('c', 2), ('d', 3)");
+    TKXTableModel m(dm.Handle(), "ITEMS", ItemFields(), false);
+    m.SetSortColumn(0);
+    m.setData(m.index(0, 1), QString("10"));
+    EXPECT_EQ(m.Post(), 1);
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), "10");
+    m.setData(m.index(0, 0), QString("z"));
+    const int64_t key = m.Post();
+    EXPECT_EQ(m.RowOfKey(key), 2);
+    EXPECT_EQ(m.data(m.index(2, 0)).toString(), "z");
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), "c");
+    // A filter the edit no longer passes drops the record.
+    m.SetFilter("[QTY] < 5");
+    ASSERT_EQ(m.rowCount(), 2);
+    m.setData(m.index(0, 1), QString("50"));
+    m.Post();
+    EXPECT_EQ(m.rowCount(), 1);
 }
 
 TEST_F(TableModel, RefusedValuesKeepTheEditPending)
