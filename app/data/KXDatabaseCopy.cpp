@@ -36,7 +36,18 @@ TDb Open(const QString &File, int Flags)
         throw EKxError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(File),
                                                     QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)))
                            .toStdString());
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // Waits for another connection's write in short steps: in rollback-journal mode a
+    // reader gets in only between a writer's transactions, and SQLite's own busy timeout
+    // sleeps up to 100 ms at a time, missing most of those gaps.
+    sqlite3_busy_handler(
+        db,
+        [](void *, int Count) -> int {
+            if (Count >= BusyTimeoutMs) // one millisecond a try
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 1;
+        },
+        nullptr);
     return owned;
 }
 

@@ -172,6 +172,9 @@ TKXPictureBox::TKXPictureBox(QWidget *Parent) : QLabel(Parent)
     setCursor(Qt::PointingHandCursor);
     setAlignment(Qt::AlignCenter);
     setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
 }
 
 void TKXPictureBox::SetBytes(const QByteArray &Bytes)
@@ -365,8 +368,8 @@ void TFFillData::Build()
         const char *Glyph;
         QString Hint;
     } nav[] = {
-        {"NavFirst", "\u23EE", m.KXNFirstRecord},   {"NavPrior", "\u25C0", m.KXNPrevRecord},
-        {"NavNext", "\u25B6", m.KXNNextRecord},     {"NavLast", "\u23ED", m.KXNLastRecord},
+        {"NavFirst", "|\u25C0", m.KXNFirstRecord},   {"NavPrior", "\u25C0", m.KXNPrevRecord},
+        {"NavNext", "\u25B6", m.KXNNextRecord},     {"NavLast", "\u25B6|", m.KXNLastRecord},
         {"NavInsert", "+", m.KXNInsertRecord},      {"NavDelete", "\u2212", m.KXNDeleteRecord},
         {"NavEdit", "\u270E", m.KXNEditRecord},     {"NavPost", "\u2713", m.KXNPostRecord},
         {"NavCancel", "\u2715", m.KXNCancelRecord}, {"NavRefresh", "\u21BB", m.KXNRefreshRecord},
@@ -595,8 +598,11 @@ void TFFillData::OpenTable(int Index)
             for (size_t i = 0; i < fields.size(); ++i) {
                 const auto kind = TKXDataKind(fields[i].Type);
                 P.Grid->setColumnHidden(int(i), kind == TKXDataKind::dkNote || kind == TKXDataKind::dkImage);
-                if (kind == TKXDataKind::dkDateTime)
-                    P.Grid->setColumnWidth(int(i), 110);
+                if (kind == TKXDataKind::dkDateTime) {
+                    // At least 110 pixels, and room for a date and time of the locale.
+                    const QString sample = P.Model->DisplayText(int(i), QVariant(45657.99));
+                    P.Grid->setColumnWidth(int(i), std::max(110, P.Grid->fontMetrics().horizontalAdvance(sample) + 12));
+                }
             }
             TPage *page = &P;
             connect(P.Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

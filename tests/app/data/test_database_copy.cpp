@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace kx;
@@ -124,6 +125,9 @@ TEST_F(DatabaseCopy, BackupIsOneConsistentStateWhileAnotherConnectionWrites)
                                   " INSERT INTO B VALUES (%1, randomblob(3000)); COMMIT")
                        .arg(i));
             ++written;
+            // A breath between transactions, as any writer takes: in rollback-journal
+            // mode a writer committing back to back without one shuts every reader out.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
     while (written < 50)
