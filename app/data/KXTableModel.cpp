@@ -183,9 +183,16 @@ TKXTableModel::TKXTableModel(sqlite3 *Db, const QString &Table, std::vector<TKXT
 
 TKXTableModel::~TKXTableModel()
 {
-    if (FDb && FFilter)
-        sqlite3_create_function_v2(FDb, FFilterFunction.toUtf8().constData(), int(FFields.size()), SQLITE_UTF8,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr);
+    RemoveFilterFunction();
+}
+
+void TKXTableModel::RemoveFilterFunction()
+{
+    if (!FFunctionInstalled)
+        return;
+    sqlite3_create_function_v2(FDb, FFilterFunction.toUtf8().constData(), int(FFields.size()), SQLITE_UTF8, nullptr,
+                               nullptr, nullptr, nullptr, nullptr);
+    FFunctionInstalled = false;
 }
 
 void TKXTableModel::SetFormats(const TKXDisplayFormats &Formats)
@@ -212,6 +219,7 @@ void TKXTableModel::InstallFilterFunction()
                                               SQLITE_UTF8, FFilter.get(), FilterMatch, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw EKxError(std::string("The filter cannot be applied: ") + sqlite3_errmsg(FDb));
+    FFunctionInstalled = true;
 }
 
 void TKXTableModel::SetFilter(const QString &Expression)
@@ -229,6 +237,8 @@ void TKXTableModel::SetFilter(const QString &Expression)
             [this](int I) { return I >= 0 && size_t(I) < FFields.size() && FFields[size_t(I)].Type == int(TKXDataKind::dkDateTime); });
     }
     FState = TState::Browse;
+    // The function goes before the expression it evaluates.
+    RemoveFilterFunction();
     FFilter = std::move(parsed);
     FFilterText = FFilter ? Expression : QString();
     if (FFilter)

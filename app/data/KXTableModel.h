@@ -168,6 +168,7 @@ private:
     void Reset();
     void DropCache() const;
     void InstallFilterFunction();
+    void RemoveFilterFunction();
 
     sqlite3 *FDb;
     QString FTable;
@@ -179,6 +180,7 @@ private:
     QString FFilterText;
     std::unique_ptr<TKXFilterExpression> FFilter;
     QString FFilterFunction; // the SQL function's name, unique to this model
+    bool FFunctionInstalled = false;
 
     mutable std::vector<TPage> FPages;
     mutable uint64_t FUseClock = 0;

@@ -352,6 +352,31 @@ TEST_F(FillData, PictureFilesAreCheckedBeforeTheyAreStored)
     EXPECT_EQ(Shell(file, "SELECT hex(PHOTO) FROM ITEMS"), QString::fromLatin1(kept.toHex().toUpper()));
 }
 
+// The table shown first is the one the label is bound to (by its caption, ignoring case);
+// a binding that names no table, or none, shows the first.
+TEST_F(FillData, OpensTheTableTheLabelIsBoundTo)
+{
+    const int32_t other = dm.CreateTableSqlite("Other");
+    dm.AddFieldSqlite(other, "Code", 0, 5);
+    zt::TKXScriptedPrompts prompts;
+    zt::EditorOnLabel ed;
+    ASSERT_TRUE(dm.OpenData(*ed.Lab));
+    const struct {
+        const char *Bound; // null: the label is not bound
+        const char *Shown;
+    } cases[] = {{"OTHER", "OTHER"}, {"ITEMS", "ITEMS"}, {nullptr, "ITEMS"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Bound ? c.Bound : "unbound");
+        ed.Lab->SetLinkData(c.Bound != nullptr);
+        if (c.Bound)
+            ASSERT_TRUE(ed.Lab->FindDataset(c.Bound, false, false));
+        TFFillData f(dm, ed.Lab.get());
+        EXPECT_EQ(f.CBoxTables->currentText(), c.Shown);
+        EXPECT_EQ(f.PageControl->tabText(0), c.Shown);
+        EXPECT_FALSE(f.HayCambio());
+    }
+}
+
 TEST_F(FillData, NoTablesSaysSoAndTheCommandReportsNoChange)
 {
     QTemporaryDir other;
