@@ -1,5 +1,6 @@
 #include "ribbon/KXDataCommands.h"
 
+#include "core/KXError.h"
 #include "data/KXDataModule.h"
 #include "data/KXDatabaseCopy.h"
 #include "document/KXBaseLab.h"
@@ -8,6 +9,7 @@
 #include "settings/KXOpcions.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 
 namespace kx {
@@ -41,6 +43,15 @@ QString Reason(const std::exception &E)
     return QString::fromUtf8(E.what());
 }
 
+// The folder backups go to: the chosen one, else the default one.
+QString BackupFolder(const TOpcions &Options)
+{
+    const QString folder = Options.UserBackupData.isEmpty() ? Options.PathBackupData : Options.UserBackupData;
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        throw EKxError("No backup folder is set (Program options, Database)");
+    return folder;
+}
+
 } // namespace
 
 bool CopyDataExecute(TDM &Dm, const TOpcions &Options)
@@ -50,7 +61,7 @@ bool CopyDataExecute(TDM &Dm, const TOpcions &Options)
         return false;
     try {
         TBusy busy;
-        BackupDatabase(Dm.DatabaseFile(), BackupFileName(Options.UserBackupData, Options.DataFile));
+        BackupDatabase(Dm.DatabaseFile(), BackupFileName(BackupFolder(Options), Options.DataFile));
     } catch (const std::exception &e) {
         Prompts().ShowError(m.KXEcopydata + QLatin1Char(' ') + Reason(e));
         return false;
@@ -63,7 +74,7 @@ bool RecoverDataExecute(TDM &Dm, TKXCustomLab &Lab, const TOpcions &Options)
 {
     const TKXMessages &m = Msgs();
     int filterIndex = 1;
-    QString file = Options.UserBackupData;
+    QString file = Options.UserBackupData.isEmpty() ? Options.PathBackupData : Options.UserBackupData;
     if (!Prompts().OpenFile(QString(), {{QStringLiteral("SQLite"), QStringLiteral("*.db")}}, filterIndex, file))
         return false;
     const QString database = Dm.DatabaseFile();
@@ -77,7 +88,7 @@ bool RecoverDataExecute(TDM &Dm, TKXCustomLab &Lab, const TOpcions &Options)
     TBusy busy;
     // The database in use is kept first; without that copy nothing is replaced.
     try {
-        BackupDatabase(database, BackupFileName(Options.UserBackupData, Options.DataFile));
+        BackupDatabase(database, BackupFileName(BackupFolder(Options), Options.DataFile));
     } catch (const std::exception &e) {
         Prompts().ShowError(m.KXErecoverdata + QLatin1Char(' ') + Reason(e));
         return false;

@@ -127,8 +127,9 @@ TKXDateTimeBox::TKXDateTimeBox(QWidget *Parent) : QWidget(Parent)
 
 void TKXDateTimeBox::Sync()
 {
-    Time->setEnabled(!IsEmpty() && isEnabled());
-    ButClear->setEnabled(!IsEmpty() && isEnabled());
+    // A disabled box disables its parts by itself.
+    Time->setEnabled(!IsEmpty());
+    ButClear->setEnabled(!IsEmpty());
 }
 
 void TKXDateTimeBox::SetValue(const QDateTime &Value)
@@ -812,7 +813,9 @@ void TFFillData::Insert(TPage &P)
     if (!Post(P))
         return;
     if (P.Detail && !P.Model->ParentKey())
-        throw EKxError(Msgs().KXMselectable.toStdString()); // no main record to add rows to
+        throw EKxError(QStringLiteral("Add a record to %1 first: its linked rows belong to it.")
+                           .arg(PageControl->tabText(0))
+                           .toStdString());
     const int row = P.Model->Append();
     if (!P.Detail && HasDateTime) {
         // A new main record starts at the current date and time.

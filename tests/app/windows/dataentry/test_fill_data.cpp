@@ -147,6 +147,7 @@ TEST_F(FillData, TypedRecordsArePostedAndReadBackByTheShell)
     QTest::mouseClick(f.Editor(false, "DONE"), Qt::LeftButton, {}, QPoint(5, 8));
     auto *made = dynamic_cast<TKXDateTimeBox *>(f.Editor(false, "MADE"));
     EXPECT_FALSE(made->IsEmpty()); // a new record starts now
+    EXPECT_TRUE(made->Time->isEnabled()); // though the table had no record before
     made->Date->setDate(QDate(2024, 3, 4));
     made->Time->setTime(QTime(9, 15));
     Click(f, Nav::nbPost);
