@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -437,7 +438,10 @@ std::vector<TKXTableField> TFFillData::ReadFields(int32_t TableId) const
 void TFFillData::ClearPage(TPage &P)
 {
     P.Mapper->clearMapping();
+    // A view leaves its old selection model to its maker.
+    QItemSelectionModel *selection = P.Grid->selectionModel();
     P.Grid->setModel(nullptr);
+    delete selection;
     P.Model.reset();
     for (QWidget *w : P.Blocks)
         delete w;
@@ -593,7 +597,9 @@ void TFFillData::OpenTable(int Index)
             P.Model = std::make_unique<TKXTableModel>(FDm.Handle(), Table, fields, Linked);
             P.Model->SetFormats(formats);
             P.Model->OnWritten = [this] { FHayCambio = true; };
+            QItemSelectionModel *selection = P.Grid->selectionModel();
             P.Grid->setModel(P.Model.get());
+            delete selection;
             P.Mapper->setModel(P.Model.get());
             LayFields(P, fields);
             for (size_t i = 0; i < fields.size(); ++i) {
