@@ -227,8 +227,10 @@ TEST_F(FillData, LinkedPageShowsAndExtendsTheCurrentRecordsRows)
     f.PageControl->setCurrentIndex(1);
     ASSERT_EQ(f.Model(true)->rowCount(), 1);
     EXPECT_EQ(Line(f, "TEXT", true)->text(), "c");
-    // A new row takes the current record's key as its parent.
-    QTest::keyClick(f.DBGridDataD, Qt::Key_Insert);
+    // A new row takes the current record's key as its parent. The window sees the Insert
+    // key before the editor that has the focus.
+    QTest::keyClick(Line(f, "TEXT", true), Qt::Key_Insert);
+    ASSERT_EQ(f.Model(true)->State(), TKXTableModel::TState::Insert);
     Type(Line(f, "TEXT", true), "d");
     f.PageControl->setCurrentIndex(0); // a page change posts
     EXPECT_EQ(Shell(file, "SELECT ID_PARENT || TEXT FROM LINES ORDER BY ID_TABLE").split('\n'),
