@@ -242,15 +242,24 @@ TEST_F(FillData, FilterAndTableListsChangeWhatIsShown)
     Sql("INSERT INTO ITEMS(NAME, QTY) VALUES ('a', 1), ('b', 5), ('c', 5);"
         "INSERT INTO DEF_FILTROS_CAB(ID_TABLE, NOMBRE, CREADA) VALUES (" + QString::number(items) + ", 'Five', 'now');"
         "INSERT INTO DEF_FILTROS_LIN(ID_FILTRO, ID_FIELD, TIPO, OPERADOR, VALOR)"
-        " SELECT last_insert_rowid(), ID_FIELD, 0, 0, '5' FROM DEF_FIELDS WHERE NAME = 'QTY'");
+        " SELECT last_insert_rowid(), ID_FIELD, 0, 0, '5' FROM DEF_FIELDS WHERE NAME = 'QTY';"
+        "INSERT INTO DEF_FILTROS_CAB(ID_TABLE, NOMBRE, CREADA) VALUES (" + QString::number(items) + ", 'Bad', 'now');"
+        "INSERT INTO DEF_FILTROS_LIN(ID_FILTRO, ID_FIELD, TIPO, OPERADOR, VALOR)"
+        " SELECT last_insert_rowid(), ID_FIELD, 0, 0, 'x' FROM DEF_FIELDS WHERE NAME = 'PHOTO'");
     const int32_t other = dm.CreateTableSqlite("Other");
     dm.AddFieldSqlite(other, "Code", 0, 5);
     zt::TKXScriptedPrompts prompts;
     TFFillData f(dm, nullptr);
     f.show();
     f.CBoxTables->setCurrentIndex(f.CBoxTables->findText("ITEMS"));
-    ASSERT_EQ(f.CBoxFilters->count(), 2);
+    ASSERT_EQ(f.CBoxFilters->count(), 3);
     EXPECT_EQ(f.CBoxFilters->itemText(0), "Not filtered");
+    // A filter that cannot be applied says why and the list shows the one in force.
+    f.CBoxFilters->setCurrentIndex(2);
+    ASSERT_EQ(prompts.Errors().size(), 1);
+    EXPECT_TRUE(prompts.Errors()[0].contains("images cannot be compared")) << prompts.Errors()[0].toStdString();
+    EXPECT_EQ(f.CBoxFilters->currentIndex(), 0);
+    EXPECT_EQ(f.Model()->rowCount(), 3);
     f.CBoxFilters->setCurrentIndex(1);
     EXPECT_EQ(f.Model()->rowCount(), 2);
     EXPECT_EQ(Line(f, "NAME")->text(), "b");
@@ -259,6 +268,7 @@ TEST_F(FillData, FilterAndTableListsChangeWhatIsShown)
     f.CBoxTables->setCurrentIndex(f.CBoxTables->findText("OTHER"));
     EXPECT_EQ(f.CBoxFilters->currentIndex(), 0);
     EXPECT_EQ(f.CBoxFilters->count(), 1);
+    EXPECT_TRUE(f.CBoxFilters->styleSheet().isEmpty());
     EXPECT_EQ(f.PageControl->tabText(0), "OTHER");
     f.CBoxTables->setCurrentIndex(f.CBoxTables->findText("ITEMS"));
     EXPECT_EQ(f.Model()->rowCount(), 3); // unfiltered again
