@@ -296,6 +296,11 @@ QString TDM::TableNameProblem(const QString &Name)
     return {};
 }
 
+QString TDM::CatalogueProblem(sqlite3 *Db)
+{
+    return MissingCatalogue(Db).join(QStringLiteral(", "));
+}
+
 QString TDM::FieldNameProblem(const QString &Name)
 {
     if (!Name.isEmpty() && LimpiaNombre(Name) != Name)

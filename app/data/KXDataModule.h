@@ -234,6 +234,10 @@ public:
     // the tables' own columns).
     static QString FieldNameProblem(const QString &Name);
 
+    // What Db lacks of the catalogue ("DEF_FONTS, DEF_FIELDS.DECIM"); empty when it has it
+    // all. EKxError when Db cannot be read as a database.
+    static QString CatalogueProblem(sqlite3 *Db);
+
     // Removes the label's dataset items of database tables, keeping those of external files.
     static void LimpiaDatasetSqlite(TKXCustomLab &Lab);
 

@@ -1,12 +1,23 @@
 // The data commands of the ribbon: defining the tables, fields and filters of the label-data
-// database, and the filter chooser of the print commands.
+// database with the filter chooser of the print commands, and the database's backup copy,
+// restore and compaction.
+#include "ribbon/KXDataCommands.h"
 #include "ribbon/KXMainCommands.h"
 
 #include "component/KXLab.h"
 #include "core/KXError.h"
 #include "data/KXDataModule.h"
+#include "data/KXDatabaseCopy.h"
+#include "document/KXBaseLab.h"
+#include "prompts/KXPrompts.h"
+#include "settings/KXMessages.h"
+#include "settings/KXOpcions.h"
 #include "windows/datadef/KXAddData.h"
 #include "windows/datadef/KXSelFiltro.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
 
 namespace kx {
 
@@ -35,6 +46,126 @@ void TKXMainCommands::DataDefExecute()
         FDM->CargaDatos(*FLabel);
     }
     UpdateStatusBar();
+}
+
+namespace {
+
+// The busy cursor while a command works.
+class TBusy {
+public:
+    TBusy()
+    {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            FSet = true;
+        }
+    }
+    ~TBusy()
+    {
+        if (FSet)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TBusy(const TBusy &) = delete;
+    TBusy &operator=(const TBusy &) = delete;
+
+private:
+    bool FSet = false;
+};
+
+QString Reason(const std::exception &E)
+{
+    return QString::fromUtf8(E.what());
+}
+
+// The folder backups go to: the chosen one, else the default one.
+QString BackupFolder(const TOpcions &Options)
+{
+    const QString folder = Options.UserBackupData.isEmpty() ? Options.PathBackupData : Options.UserBackupData;
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        throw EKxError("No backup folder is set (Program options, Database)");
+    return folder;
+}
+
+} // namespace
+
+bool CopyDataExecute(TDM &Dm, const TOpcions &Options)
+{
+    const TKXMessages &m = Msgs();
+    if (ShowMsg(m.KXMaskcopydata, TKXMsgIcon::Question, mbYesNo) != idYes)
+        return false;
+    try {
+        TBusy busy;
+        BackupDatabase(Dm.DatabaseFile(), BackupFileName(BackupFolder(Options), Options.DataFile));
+    } catch (const std::exception &e) {
+        Prompts().ShowError(m.KXEcopydata + QLatin1Char(' ') + Reason(e));
+        return false;
+    }
+    Prompts().ShowInfo(m.KXTCopyDatabaseCreated);
+    return true;
+}
+
+bool RecoverDataExecute(TDM &Dm, TKXCustomLab &Lab, const TOpcions &Options)
+{
+    const TKXMessages &m = Msgs();
+    int filterIndex = 1;
+    QString file = Options.UserBackupData.isEmpty() ? Options.PathBackupData : Options.UserBackupData;
+    if (!Prompts().OpenFile(QString(), {{QStringLiteral("SQLite"), QStringLiteral("*.db")}}, filterIndex, file))
+        return false;
+    const QString database = Dm.DatabaseFile();
+    if (const QString why = RestoreProblem(file, database); !why.isEmpty()) {
+        Prompts().ShowError(m.KXErecoverdata + QLatin1Char(' ') + why);
+        return false;
+    }
+    if (ShowMsg(m.KXMaskrecoverdata + QLatin1Char(' ') + Options.DataFile + QLatin1Char('?'), TKXMsgIcon::Question,
+                mbYesNo) != idYes)
+        return false;
+    TBusy busy;
+    // The database in use is kept first; without that copy nothing is replaced.
+    try {
+        BackupDatabase(database, BackupFileName(BackupFolder(Options), Options.DataFile));
+    } catch (const std::exception &e) {
+        Prompts().ShowError(m.KXErecoverdata + QLatin1Char(' ') + Reason(e));
+        return false;
+    }
+    // No connection of the program stays on the file: the tables' shared reader goes with
+    // them, and the catalogue is loaded again below.
+    for (TKXDataTable *t : Dm.Tables()) {
+        t->Close();
+        t->SetSharedConnection(nullptr);
+    }
+    Dm.ParaConexion();
+    bool restored = true;
+    try {
+        RestoreDatabase(file, database);
+    } catch (const std::exception &e) {
+        restored = false;
+        Prompts().ShowError(m.KXErecoverdata + QLatin1Char(' ') + Reason(e));
+    }
+    if (Dm.ConectaDatosSqlite())
+        Dm.CargaDatos(Lab);
+    else
+        Prompts().ShowError(m.NoData + QLatin1Char('\n') + Dm.LastError());
+    if (restored)
+        Prompts().ShowInfo(m.KXTCopyDatabaseRecovered);
+    return restored;
+}
+
+bool CompactExecute(TDM &Dm, const TOpcions &Options)
+{
+    const TKXMessages &m = Msgs();
+    bool ok = false;
+    {
+        TBusy busy;
+        ok = Dm.CompactaDatos();
+        Dm.ParaConexion();
+    }
+    if (!ok) {
+        Prompts().ShowError(m.ErComData);
+        return false;
+    }
+    Dm.ActivaParaDatos(true);
+    Prompts().ShowInfo(m.KXMdatabase + QStringLiteral(" : [") + Options.DataFile + QStringLiteral("] ") + m.KXMcompacted);
+    return true;
 }
 
 } // namespace kx

@@ -16,6 +16,8 @@
 #include "settings/KXMessages.h"
 #include "settings/KXOpcions.h"
 #include "windows/KXOpProgram.h"
+#include "windows/dataentry/KXFillData.h"
+#include "ribbon/KXDataCommands.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -250,6 +252,30 @@ void TKXMainCommands::ConnectActions()
             LoadFontList();
     });
     FRibbon.Actions().MarkAvailable(QStringLiteral("ConfOptions"));
+    Connect("DataFill", [this] {
+        if (!FDM)
+            throw EKxError(Texts.NoDataDatabase.toStdString());
+        DataFillExecute(FWindow, *FDM, *FLabel);
+    });
+    FRibbon.Actions().MarkAvailable(QStringLiteral("DataFill"));
+    auto needData = [this] {
+        if (!FDM)
+            throw EKxError(Texts.NoDataDatabase.toStdString());
+    };
+    Connect("CopyData", [this, needData] {
+        needData();
+        CopyDataExecute(*FDM, Opcions());
+    });
+    Connect("RecoverData", [this, needData] {
+        needData();
+        RecoverDataExecute(*FDM, *FLabel, Opcions());
+    });
+    Connect("Compact", [this, needData] {
+        needData();
+        CompactExecute(*FDM, Opcions());
+    });
+    for (const char *name : {"CopyData", "RecoverData", "Compact"})
+        FRibbon.Actions().MarkAvailable(QString::fromLatin1(name));
     Connect("ConfEditor", [this, ed] {
         ed->ShowProp();
         SyncEditorActions(); // the dialog sets the grid and the reference lines too

@@ -59,6 +59,7 @@ struct TKXCommandTargets {
 // strings (Msgs(), settings/KXMessages.h).
 struct TKXCommandTexts {
     QString NoDatabase = QStringLiteral("The program options need the label-data database, which could not be opened.");
+    QString NoDataDatabase = QStringLiteral("The data commands need the label-data database, which could not be opened.");
     QString NoPrinter = QStringLiteral("No printer is installed. Add a printer to the system to print or preview.");
     QString NoFilterChooser =
         QStringLiteral("Choosing a saved filter is not available yet: the labels print with every record.");

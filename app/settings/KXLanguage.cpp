@@ -178,6 +178,12 @@ const TMessageKey MessageKeys[] = {
     {"messages", "KXMSelectAlmostOne", &M::KXMSelectAlmostOne},
     {"messages", "KXMSelectExcelSheet", &M::KXMSelectExcelSheet},
     {"messages", "KXMSelectAccessTable", &M::KXMSelectAccessTable},
+    // The data entry window and the database copies.
+    {"messages", "KXMasklinkedrecords", &M::KXMasklinkedrecords},
+    {"error", "KXEpicturefile", &M::KXEpicturefile},
+    {"error", "KXEpicturesize", &M::KXEpicturesize},
+    {"error", "KXEcopydata", &M::KXEcopydata},
+    {"error", "KXErecoverdata", &M::KXErecoverdata},
     {"messages", "KXMSelectFile", &M::KXMSelectFile},
     {"error", "KXEErrorOpenExcel", &M::KXEErrorOpenExcel},
     {"error", "KXEErrorOpenAccess", &M::KXEErrorOpenAccess},

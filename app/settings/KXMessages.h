@@ -152,6 +152,7 @@ struct TKXMessages {
     QString KXMSelectExcelSheet = QStringLiteral("Select Excel sheet to extract data");
     QString KXMSelectAccessTable = QStringLiteral("Select table to extract data");
     QString KXMSelectFile = QStringLiteral("Select the file to extract the data");
+    QString KXMasklinkedrecords = QStringLiteral("Linked records deleted with it:");
 
     // --- [error] -------------------------------------------------------------------------
     QString KXEfieldexists = QStringLiteral("FIELD NAME ALREADY EXISTS");
@@ -178,6 +179,10 @@ struct TKXMessages {
     // The define-data window and the filter editor.
     QString KXMaskdeletefieldfilters = QStringLiteral("Its conditions are removed from the filters:");
     QString KXEsavefilter = QStringLiteral("ERROR SAVING FILTER");
+    QString KXEpicturefile = QStringLiteral("The file is not a picture the program can show:");
+    QString KXEpicturesize = QStringLiteral("The picture file is larger than 20 MB:");
+    QString KXEcopydata = QStringLiteral("The database copy was not made:");
+    QString KXErecoverdata = QStringLiteral("The database was not replaced:");
 
     // --- [navdata]: the record navigator's hints -----------------------------------------
     QString KXNFirstRecord = QStringLiteral("First record");

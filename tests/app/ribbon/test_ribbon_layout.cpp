@@ -170,8 +170,7 @@ TEST(RibbonLayout, EveryCommandHasItsPictureAndUnbuiltOnesSaySo)
     }
     // Commands whose window is not part of the program: disabled, saying so, and they stay
     // so whatever the selection.
-    const char *notBuilt[] = {
-                              "DataFill", "CopyData", "RecoverData", "Compact", "ExFile",
+    const char *notBuilt[] = {"ExFile",
                               "FileNew", "FileOpen", "FileSave", "FileSaveAs", "ProgramSalir"};
     auto *a = w.Lab->NewElement<TKXRect>();
     auto *b = w.Lab->NewElement<TKXRect>();
@@ -182,6 +181,12 @@ TEST(RibbonLayout, EveryCommandHasItsPictureAndUnbuiltOnesSaySo)
         EXPECT_FALSE(w.A(name)->isEnabled());
         EXPECT_TRUE(w.A(name)->toolTip().contains("not available yet")) << w.A(name)->toolTip().toStdString();
         EXPECT_FALSE(w.Actions->Available(name));
+    }
+    // The database commands run: enabled, with their captions as tips.
+    for (const char *name : {"DataFill", "CopyData", "RecoverData", "Compact"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(w.A(name)->isEnabled());
+        EXPECT_EQ(w.A(name)->toolTip(), w.A(name)->text());
     }
     // The code that runs a command makes it available.
     w.Actions->MarkAvailable("FileNew");
