@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,6 +67,9 @@ public:
     // question; the destructor when the window was never closed. A failure is shown.
     void FormDestroy();
     bool SettingsWritten() const { return FSettingsWritten; }
+    // A temporary file of a program.ini save older than this, found at the start, was left by
+    // a save that never ended (a save takes milliseconds) and is removed.
+    static constexpr std::chrono::seconds StaleTemporaryAge{60};
 
     // --- Parts -----------------------------------------------------------------------------
     designer::TKXEditor &KXEditor() const { return *FEditor; }
@@ -223,6 +227,7 @@ private:
     designer::TKXOpenDialog *FOpenDialog = nullptr; // made on first use
 
     TKXWindowSettings FWindow;   // as read from program.ini, and as written back
+    TKXSettingsRead FSettingsRead; // the settings as read at the start
     QString FFileName;
     bool FUntitled = true;
     QString FUntitledText = QStringLiteral("Untitled.eti");
