@@ -8,7 +8,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kx {
 
@@ -307,10 +309,80 @@ void TKXSqliteDataSet::DoOpen()
             defs.push_back(def);
         }
         SetFieldDefs(defs);
+        FKeyColumn = FindKeyColumn();
     } catch (...) {
         ReleaseHandles();
         throw;
     }
+}
+
+QString TKXSqliteDataSet::FindKeyColumn() const
+{
+    if (FTableName.isEmpty())
+        return {};
+    // A table, not a view (the metadata of a view's columns is not a table's).
+    const QByteArray table = FTableName.toUtf8();
+    if (sqlite3_table_column_metadata(FDb, nullptr, table.constData(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK)
+        return {};
+    // The first of SQLite's names for the rowid that no column has taken.
+    for (const char *alias : {"rowid", "_rowid_", "oid"}) {
+        if (FindField(QLatin1String(alias)))
+            continue;
+        const QByteArray sql = QByteArray("SELECT ") + alias + " FROM " + QuoteIdentifier(FTableName).toUtf8() + " LIMIT 0";
+        sqlite3_stmt *probe = nullptr;
+        const bool ok = sqlite3_prepare_v2(FDb, sql.constData(), int(sql.size()), &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        return ok ? QString::fromLatin1(alias) : QString(); // WITHOUT ROWID: none
+    }
+    return {};
+}
+
+bool TKXSqliteDataSet::DoCanReadPages()
+{
+    return FDb && !FKeyColumn.isEmpty() && LinkConditions().empty();
+}
+
+std::vector<TKXDataSet::TKXKeyedRecord> TKXSqliteDataSet::ReadKeyed(const QString &Sql,
+                                                                   const std::function<void(sqlite3_stmt *)> &Bind)
+{
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(Prepare(Sql), sqlite3_finalize);
+    Bind(stmt.get());
+    std::vector<TKXKeyedRecord> page;
+    TKXRecord row;
+    while (Step(stmt.get(), row)) {
+        TKXKeyedRecord r;
+        r.Key = QVariant(qint64(sqlite3_column_int64(stmt.get(), FieldCount())));
+        r.Values = std::move(row);
+        page.push_back(std::move(r));
+    }
+    return page; // finalised: no read stays open
+}
+
+std::vector<TKXDataSet::TKXKeyedRecord> TKXSqliteDataSet::DoReadPage(const QVariant *From, bool Backward, int Count)
+{
+    QString sql = QStringLiteral("SELECT *, %1 FROM %2").arg(FKeyColumn, QuoteIdentifier(FTableName));
+    if (From)
+        sql += QStringLiteral(" WHERE %1 %2 ?1").arg(FKeyColumn, Backward ? QStringLiteral("<") : QStringLiteral(">"));
+    sql += QStringLiteral(" ORDER BY %1%2 LIMIT ?2").arg(FKeyColumn, Backward ? QStringLiteral(" DESC") : QString());
+    std::vector<TKXKeyedRecord> page = ReadKeyed(sql, [&](sqlite3_stmt *Stmt) {
+        if (From)
+            sqlite3_bind_int64(Stmt, 1, From->toLongLong());
+        sqlite3_bind_int(Stmt, 2, Count);
+    });
+    if (Backward)
+        std::reverse(page.begin(), page.end());
+    return page;
+}
+
+std::vector<TKXDataSet::TKXKeyedRecord> TKXSqliteDataSet::DoReadPageAt(int64_t Offset, int Count)
+{
+    const QString sql = QStringLiteral("SELECT *, %1 FROM %2 ORDER BY %1 LIMIT ?1 OFFSET ?2")
+                            .arg(FKeyColumn, QuoteIdentifier(FTableName));
+    return ReadKeyed(sql, [&](sqlite3_stmt *Stmt) {
+        sqlite3_bind_int(Stmt, 1, Count);
+        sqlite3_bind_int64(Stmt, 2, Offset);
+    });
 }
 
 void TKXSqliteDataSet::ReleaseHandles()
@@ -320,6 +392,7 @@ void TKXSqliteDataSet::ReleaseHandles()
     FCursor = FCount = nullptr;
     FCursorSql.clear();
     FCountSql.clear();
+    FKeyColumn.clear();
     FDb = nullptr;
     FOwnDb.reset();
 }

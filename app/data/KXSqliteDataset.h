@@ -25,7 +25,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -73,6 +75,11 @@ protected:
     bool DoFetchNext(TKXRecord &Row) override;
     int64_t DoFetchAhead(int64_t Count, TKXRecord &Row) override;
     int64_t DoRecordCount() override;
+    // Pages by the table's rowid: a table of its own that has one (not a view, not a table
+    // WITHOUT ROWID, not a SELECT of the dataset's own).
+    bool DoCanReadPages() override;
+    std::vector<TKXKeyedRecord> DoReadPage(const QVariant *From, bool Backward, int Count) override;
+    std::vector<TKXKeyedRecord> DoReadPageAt(int64_t Offset, int Count) override;
 
 private:
     void CheckClosed() const;
@@ -86,6 +93,11 @@ private:
     bool Step(sqlite3_stmt *Stmt, TKXRecord &Row);
     // Steps over up to Count rows without reading them; answers how many there were.
     int64_t Skip(sqlite3_stmt *Stmt, int64_t Count);
+    // The rowid's name in the table (a column may take "rowid" for itself), or "" when the
+    // source has no rowid to page by.
+    QString FindKeyColumn() const;
+    // Runs a page's SELECT (every field, then the key); Bind binds its parameters.
+    std::vector<TKXKeyedRecord> ReadKeyed(const QString &Sql, const std::function<void(sqlite3_stmt *)> &Bind);
 
     QString FDatabaseName, FTableName, FSQL;
 
@@ -93,6 +105,7 @@ private:
     std::shared_ptr<sqlite3> FOwnDb;  // its own connection while open without FShared
     sqlite3 *FDb = nullptr;           // the connection read while open
     QString FBaseSql;                 // the SELECT of every record
+    QString FKeyColumn;               // the rowid's name for pages; "" when there are none
     sqlite3_stmt *FCursor = nullptr;  // stepped forward by the fetches
     QString FCursorSql;               // the text FCursor was prepared from
     sqlite3_stmt *FCount = nullptr;   // COUNT(*) under the current link

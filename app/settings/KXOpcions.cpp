@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kx {
 
@@ -153,39 +155,111 @@ void ReadProgramIni(const TKXIniFile &Ini, const TKXSettingsLimits &Limits, TOpc
         W.MRU << QString();
 }
 
-void WriteProgramIni(TKXIniFile &Ini, const TOpcions &O, const TKXWindowSettings &W)
+namespace {
+
+// The [options] keys the program writes with their texts, in the order they are written.
+using TKeyTexts = std::vector<std::pair<const char *, std::string>>;
+
+TKeyTexts OptionTexts(const TOpcions &O, const TKXWindowSettings &W)
 {
-    Ini.WriteInteger(Options, "printindex", O.PrinterIndex);
-    Ini.WriteString(Options, "printname", Utf8(OneLine(O.PrinterName)));
-    for (int i = 0; i < MRUCount; ++i)
-        Ini.WriteString(MRU, std::to_string(i), Utf8(CleanRecentPath(W.MRU.value(i))));
-    Ini.WriteInteger(Options, "fontindex", O.FontIndex);
-    Ini.WriteString(Options, "fontheight", FloatText(O.FontHeight));
-    Ini.WriteBool(Options, "fontbold", O.FontBold);
-    Ini.WriteBool(Options, "fontitalic", O.FontItalic);
-    Ini.WriteBool(Options, "fontunderline", O.FontUnderline);
-    Ini.WriteInteger(Options, "fontcolor", int32_t(O.FontColor & MaxColor));
-    Ini.WriteString(Options, "simcurrency", Utf8(OneLine(O.SimbolCurrency)));
-    Ini.WriteInteger(Options, "decimcurrency", std::clamp<int32_t>(O.DecimalsCurrency, 0, MaxDecimals));
-    Ini.WriteInteger(Options, "decimfloat", std::clamp<int32_t>(O.DecimalsFloat, 0, MaxDecimals));
-    Ini.WriteInteger(Options, "inspectwidth", W.InspectWidth);
-    Ini.WriteInteger(Options, "inspectsplit", W.InspectSplit);
-    Ini.WriteString(Options, "language", Utf8(BareLanguageName(O.LanguageFile)));
+    const auto number = [](int64_t Value) { return std::to_string(Value); };
+    const auto flag = [](bool Value) { return std::string(Value ? "1" : "0"); };
     const bool backupOk = OneLine(O.UserBackupData) == O.UserBackupData && QDir::isAbsolutePath(O.UserBackupData);
-    Ini.WriteString(Options, "UserBackupData", Utf8(backupOk ? O.UserBackupData : OneLine(O.PathBackupData)));
-    Ini.WriteBool(Options, "showobjectsize", W.ShowObjectSize);
-    Ini.WriteBool(Options, "showinfo", O.ShowInfoHelp);
-    Ini.WriteInteger(Options, "showobjectcolor", int32_t(W.ShowObjectColor & MaxColor));
-    Ini.WriteInteger(Options, "FormHeight", W.FormHeight);
-    Ini.WriteInteger(Options, "FormWidth", W.FormWidth);
+    return {
+        {"printindex", number(O.PrinterIndex)},
+        {"printname", Utf8(OneLine(O.PrinterName))},
+        {"fontindex", number(O.FontIndex)},
+        {"fontheight", FloatText(O.FontHeight)},
+        {"fontbold", flag(O.FontBold)},
+        {"fontitalic", flag(O.FontItalic)},
+        {"fontunderline", flag(O.FontUnderline)},
+        {"fontcolor", number(int32_t(O.FontColor & MaxColor))},
+        {"simcurrency", Utf8(OneLine(O.SimbolCurrency))},
+        {"decimcurrency", number(std::clamp<int32_t>(O.DecimalsCurrency, 0, MaxDecimals))},
+        {"decimfloat", number(std::clamp<int32_t>(O.DecimalsFloat, 0, MaxDecimals))},
+        {"inspectwidth", number(W.InspectWidth)},
+        {"inspectsplit", number(W.InspectSplit)},
+        {"language", Utf8(BareLanguageName(O.LanguageFile))},
+        {"UserBackupData", Utf8(backupOk ? O.UserBackupData : OneLine(O.PathBackupData))},
+        {"showobjectsize", flag(W.ShowObjectSize)},
+        {"showinfo", flag(O.ShowInfoHelp)},
+        {"showobjectcolor", number(int32_t(W.ShowObjectColor & MaxColor))},
+        {"FormHeight", number(W.FormHeight)},
+        {"FormWidth", number(W.FormWidth)},
+    };
 }
 
-void SaveProgramIni(const QString &FileName, const TOpcions &O, const TKXWindowSettings &W)
+// The recent list as stored in Ini.
+QStringList StoredRecent(const TKXIniFile &Ini)
+{
+    QStringList list;
+    for (int i = 0; i < MRUCount; ++i) {
+        const QString path = CleanRecentPath(ReadText(Ini, MRU, std::to_string(i).c_str(), QString()));
+        if (!path.isEmpty() && !list.contains(path))
+            list << path;
+    }
+    return list;
+}
+
+void WriteRecent(TKXIniFile &Ini, const QStringList &List)
+{
+    for (int i = 0; i < MRUCount; ++i)
+        Ini.WriteString(MRU, std::to_string(i), Utf8(CleanRecentPath(List.value(i))));
+}
+
+} // namespace
+
+void AddRecent(TKXWindowSettings &W, const QString &Path)
+{
+    const QString path = CleanRecentPath(Path);
+    if (path.isEmpty())
+        return;
+    // Equal paths compare exactly: on Linux "a.eti" and "A.eti" are two files.
+    for (QStringList *list : {&W.MRU, &W.MRUOpened}) {
+        list->removeAll(path);
+        list->removeAll(QString());
+        list->prepend(path);
+        while (list->size() > MRUCount)
+            list->removeLast();
+    }
+    while (W.MRU.size() < MRUCount)
+        W.MRU.append(QString());
+}
+
+QStringList MergeRecent(const QStringList &Opened, const QStringList &Stored)
+{
+    QStringList merged;
+    for (const QStringList *list : {&Opened, &Stored})
+        for (const QString &p : *list) {
+            const QString path = CleanRecentPath(p);
+            if (!path.isEmpty() && !merged.contains(path) && merged.size() < MRUCount)
+                merged << path;
+        }
+    while (merged.size() < MRUCount)
+        merged << QString();
+    return merged;
+}
+
+void WriteProgramIni(TKXIniFile &Ini, const TOpcions &O, const TKXWindowSettings &W, const TKXSettingsRead *Read)
+{
+    const TKeyTexts now = OptionTexts(O, W);
+    const TKeyTexts was = Read ? OptionTexts(Read->Options, Read->Window) : TKeyTexts();
+    for (size_t i = 0; i < now.size(); ++i) {
+        const auto &[key, text] = now[i];
+        if (!Read || text != was[i].second || !Ini.ValueExists(Options, key))
+            Ini.WriteString(Options, key, text);
+        if (i == 1) // the recent files after the printer, as the file has always had them
+            WriteRecent(Ini, Read ? MergeRecent(W.MRUOpened, StoredRecent(Ini)) : W.MRU);
+    }
+}
+
+void SaveProgramIni(const QString &FileName, const TOpcions &O, const TKXWindowSettings &W, const TKXSettingsRead *Read)
 {
     TKXIniFile ini;
     ini.Load(QFile::encodeName(FileName).toStdString());
-    WriteProgramIni(ini, O, W);
-    ini.UpdateFile();
+    WriteProgramIni(ini, O, W, Read);
+    if (ini.Modified())
+        ini.UpdateFile();
 }
 
 } // namespace kx

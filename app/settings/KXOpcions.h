@@ -39,7 +39,9 @@
 // path listed twice is kept once.
 //
 // Everything the program does not write (other sections, unknown keys, comments) stays in
-// the file byte for byte: the file is read again when it is written.
+// the file byte for byte: the file is read again when it is written, and only the keys this
+// instance changed are written, so two instances on one data folder lose nothing of each
+// other's (the recent lists are merged).
 #pragma once
 
 #include "core/KXTypes.h"
@@ -107,6 +109,14 @@ struct TKXWindowSettings {
     int32_t FormHeight = 700;
     bool RegExt = false;         // the label file type was registered
     QStringList MRU;             // MRUCount entries, index 0 the newest; "" a free slot
+    QStringList MRUOpened;       // the files this run put first, newest first (not stored)
+};
+
+// The settings as this instance read them at its start: what it writes back at the end is
+// only what changed since, so that another instance's changes to other keys survive.
+struct TKXSettingsRead {
+    TOpcions Options;
+    TKXWindowSettings Window;
 };
 
 // What bounds the values read.
@@ -124,12 +134,25 @@ QString CleanRecentPath(const QString &Path);
 // falls back to Options.PathBackupData) and Window, and [MRU] into Window.MRU.
 void ReadProgramIni(const TKXIniFile &Ini, const TKXSettingsLimits &Limits, TOpcions &Options,
                     TKXWindowSettings &Window);
-// Writes every key of both sections except "regext" (which is written when the file type
-// is registered), in a fixed order; keys already in the file keep their place and spelling.
-void WriteProgramIni(TKXIniFile &Ini, const TOpcions &Options, const TKXWindowSettings &Window);
+// Puts Path first in Window.MRU (once: an equal entry further down goes; MRUCount kept) and
+// in Window.MRUOpened.
+void AddRecent(TKXWindowSettings &Window, const QString &Path);
+// The recent list to store when this run opened Opened (newest first) and the file now holds
+// Stored: this run's files first, then the others of the file, MRUCount at most ("" fills).
+QStringList MergeRecent(const QStringList &Opened, const QStringList &Stored);
+// Writes the keys of both sections except "regext" (which is written when the file type is
+// registered), in a fixed order; keys already in the file keep their place and spelling.
+// Without Read every key is written and [MRU] is Window.MRU. With Read (the settings as this
+// instance read them) a key is written only when its value differs from Read's or the file
+// lacks it, and [MRU] is MergeRecent of Window.MRUOpened and the file's list: two instances
+// on one data folder each keep what the other changed.
+void WriteProgramIni(TKXIniFile &Ini, const TOpcions &Options, const TKXWindowSettings &Window,
+                     const TKXSettingsRead *Read = nullptr);
 // Reads FileName again (so that whatever another program or instance put there meanwhile is
-// kept), writes the settings and replaces the file in one atomic write. EKxError when the
-// file cannot be read (it is left as it is) or written.
-void SaveProgramIni(const QString &FileName, const TOpcions &Options, const TKXWindowSettings &Window);
+// kept), writes the settings as WriteProgramIni does and, when anything changed, replaces the
+// file in one atomic write. EKxError when the file cannot be read (it is left as it is), or
+// cannot be written (also when it would grow past TKXIniFile::MaxFileSize).
+void SaveProgramIni(const QString &FileName, const TOpcions &Options, const TKXWindowSettings &Window,
+                    const TKXSettingsRead *Read = nullptr);
 
 } // namespace kx

@@ -75,7 +75,7 @@ TFMain::~TFMain()
         try {
             CollectWindowSettings();
             if (FHasDataRoot)
-                SaveProgramIni(SettingsFile(), Opcions(), FWindow);
+                SaveProgramIni(SettingsFile(), Opcions(), FWindow, &FSettingsRead);
         } catch (const std::exception &e) {
             qWarning("%s", e.what());
         }
@@ -226,6 +226,7 @@ void TFMain::FormCreate(const TKXStartOptions &Start)
     if (FDM)
         FLab->SetDataMod(FDM);
     FWindow.MRU = QStringList();
+    FWindow.MRUOpened = QStringList();
     while (FWindow.MRU.size() < MRUCount)
         FWindow.MRU << QString();
 
@@ -285,7 +286,10 @@ void TFMain::LoadOptions()
     TKXIniFile ini;
     if (FHasDataRoot) {
         try {
-            ini.Load(QFile::encodeName(SettingsFile()).toStdString());
+            const std::string file = QFile::encodeName(SettingsFile()).toStdString();
+            // What a save cut short by a kill or a crash left beside the file.
+            TKXIniFile::RemoveStaleTemporaries(file, StaleTemporaryAge);
+            ini.Load(file);
         } catch (const EKxError &e) {
             // Defaults for this run; the file is left alone at the end too (see FormDestroy).
             Prompts().ShowError(QString::fromStdString(e.what()));
@@ -293,6 +297,8 @@ void TFMain::LoadOptions()
         }
     }
     ReadProgramIni(ini, limits, Opcions(), FWindow);
+    // The close writes back only what this run changed.
+    FSettingsRead = {Opcions(), FWindow};
 
     RefreshRecentItems();
     FEditor->RulerSettings().SetShowSize(FWindow.ShowObjectSize);
@@ -400,7 +406,7 @@ void TFMain::FormDestroy()
     CollectWindowSettings();
     if (!FHasDataRoot)
         return;
-    RunCommand([this] { SaveProgramIni(SettingsFile(), Opcions(), FWindow); });
+    RunCommand([this] { SaveProgramIni(SettingsFile(), Opcions(), FWindow, &FSettingsRead); });
 }
 
 bool TFMain::FormCloseQuery()
@@ -435,17 +441,7 @@ QAction *TFMain::Action(const QString &Name) const
 
 void TFMain::AddToMRU(const QString &FileName)
 {
-    const QString path = CleanRecentPath(QFileInfo(FileName).absoluteFilePath());
-    if (path.isEmpty())
-        return;
-    // Equal paths compare exactly: on Linux "a.eti" and "A.eti" are two files.
-    FWindow.MRU.removeAll(path);
-    FWindow.MRU.removeAll(QString());
-    FWindow.MRU.prepend(path);
-    while (FWindow.MRU.size() > MRUCount)
-        FWindow.MRU.removeLast();
-    while (FWindow.MRU.size() < MRUCount)
-        FWindow.MRU.append(QString());
+    AddRecent(FWindow, QFileInfo(FileName).absoluteFilePath());
 }
 
 void TFMain::RefreshRecentItems()

@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +74,9 @@ public:
     // question; the destructor when the window was never closed. A failure is shown.
     void FormDestroy();
     bool SettingsWritten() const { return FSettingsWritten; }
+    // A temporary file of a program.ini save older than this, found at the start, was left by
+    // a save that never ended (a save takes milliseconds) and is removed.
+    static constexpr std::chrono::seconds StaleTemporaryAge{60};
 
     // --- Parts -----------------------------------------------------------------------------
     designer::TKXEditor &KXEditor() const { return *FEditor; }
@@ -256,6 +260,7 @@ private:
     bool FTourPending = false;                     // the activation's tour is on its way
 
     TKXWindowSettings FWindow;   // as read from program.ini, and as written back
+    TKXSettingsRead FSettingsRead; // the settings as read at the start
     QString FFileName;
     bool FUntitled = true;
     QString FUntitledText = QStringLiteral("Untitled.eti");

@@ -155,9 +155,11 @@ TFOpProgram::TFOpProgram(const QStringList &ScreenFonts, TDM &Dm, const TOpcions
     Body()->addWidget(PageControl);
     setMinimumSize(420, 380);
 
-    // The values shown: a backup folder that is gone shows the default one.
+    // The values shown: the stored backup folder whenever it is a full path, also when it is
+    // not there at the moment (a disk not plugged in) - an OK for another option must not put
+    // the default in its place. Only an empty or relative one shows the default.
     const QString backup = CleanFolder(Options.UserBackupData);
-    FBackupDir = QDir::isAbsolutePath(backup) && QFileInfo(backup).isDir() ? backup : Options.PathBackupData;
+    FBackupDir = !backup.isEmpty() && QDir::isAbsolutePath(backup) ? backup : Options.PathBackupData;
     FSymCurrency = Options.SimbolCurrency.left(MaxSymbol);
     FDecimCurrency = std::clamp<int16_t>(Options.DecimalsCurrency, 0, MaxDecimals);
     FDecimNum = std::clamp<int16_t>(Options.DecimalsFloat, 0, MaxDecimals);

@@ -101,7 +101,18 @@ QLabel *Caption(QWidget *Parent, QWidget *Buddy, const char *Name)
 
 bool FieldNumber(const TKxSpinEditFloat *Edit, long double &Value)
 {
-    return Edit->TryValue(Value);
+    if (!Edit->TryValue(Value))
+        return false;
+    // The field's own limits hold from the first key, not only when it loses the focus:
+    // a half-typed "999" in a field of 1..50 gives the label 50.
+    Value = Edit->CheckValue(Value);
+    return true;
+}
+
+int32_t WholeNumber(long double Value)
+{
+    const long double r = std::round(Value);
+    return int32_t(std::clamp<long double>(r, INT32_MIN, INT32_MAX));
 }
 
 } // namespace proplab
@@ -368,6 +379,10 @@ void TFPropLab::SetFieldSteps()
         e->SetIncrement(step);
     }
     SpEdFloatPenWidth->SetIncrement(0.1L);
+    // Label and sheet sides up to the longest the label keeps (10 m) in the label's units.
+    const long double maxSide = FKxLab->InternalToUnits(TKXMeasure::MaxSide);
+    for (TKxSpinEditFloat *e : {SpEdFloatWidth, SpEdFloatHeight, SpEdFloatPaWidth, SpEdFloatPaHeight})
+        e->SetMaxValue(maxSide);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -643,7 +658,7 @@ void TFPropLab::ConnectSizesPage()
             long double v;
             if (FIntro || !FieldNumber(Edit, v))
                 return;
-            (FKxLab->Measure()->*Set)(Edit->AsInteger());
+            (FKxLab->Measure()->*Set)(WholeNumber(v));
             // The first label printed stays on the sheet.
             TKXPrintInfo &pi = *FKxLab->PrintInfo();
             const TKXMeasure &m = *FKxLab->Measure();
@@ -911,6 +926,22 @@ int MapLength(double x, int Pixels, double Extent)
     return int(std::lround(x * Pixels / Extent));
 }
 
+// How many of Count cells, one every Pitch from Margin, the picture draws along an extent
+// mapped onto Pixels: those that begin on the sheet, and no more than one a pixel - past
+// that the cells overlap, and a sheet of a thousand rows of a thousand columns would draw a
+// million of them. Lengths in hundredths of a millimetre.
+int VisibleCells(int32_t Count, double Margin, double Pitch, double Extent, int Pixels)
+{
+    if (Count <= 0)
+        return 0;
+    double onSheet = Count;
+    if (Pitch > 0)
+        onSheet = std::floor(std::max(0.0, Extent - Margin) / Pitch) + 1;
+    else
+        onSheet = 1; // every cell on the first one
+    return int(std::max(1.0, std::min({double(Count), onSheet, double(std::max(Pixels, 1))})));
+}
+
 } // namespace
 
 int TFPropLab::MapW2Sx(float xf) const
@@ -980,8 +1011,10 @@ void TFPropLab::PaintPaper(QImage &Bitmap)
     };
     p.setPen(Qt::black);
     p.setBrush(Qt::white);
-    for (int r = 0; r < m.NuHor(); ++r)
-        for (int c = 0; c < m.NuVer(); ++c)
+    const int rows = VisibleCells(m.NuHor(), m.MarTopInternal(), m.HeightInternal() + m.DiVerInternal(), extentY, H);
+    const int cols = VisibleCells(m.NuVer(), m.MarLeftInternal(), m.WidthInternal() + m.DiHorInternal(), extentX, W);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
             cell(r, c);
     p.setBrush(kx::ToQColor(0xFFFF00));
     cell(pi.FirstRow() - 1, pi.FirstCol() - 1);

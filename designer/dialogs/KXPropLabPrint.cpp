@@ -159,12 +159,12 @@ void TFPropLab::ConnectPrintPage()
     SpEdNuLabs->OnChange = [this] {
         long double v;
         if (!FIntro && FieldNumber(SpEdNuLabs, v))
-            FKxLab->PrintInfo()->SetNumLabs(SpEdNuLabs->AsInteger());
+            FKxLab->PrintInfo()->SetNumLabs(WholeNumber(v));
     };
     SpEdRepe->OnChange = [this] {
         long double v;
         if (!FIntro && FieldNumber(SpEdRepe, v))
-            FKxLab->PrintInfo()->SetRepetition(SpEdRepe->AsInteger());
+            FKxLab->PrintInfo()->SetRepetition(WholeNumber(v));
     };
     // The record range: From never passes To (the other end moves with it), and with the
     // record count known neither passes it. Each change counts from the range as it was when
@@ -175,7 +175,7 @@ void TFPropLab::ConnectPrintPage()
             long double v;
             if (FIntro || !FieldNumber(Edit, v))
                 return;
-            int32_t n = std::max(1, Edit->AsInteger());
+            int32_t n = std::max(1, WholeNumber(v));
             TIntro intro(FIntro);
             if (FRangeField != Edit) {
                 FRangeField = Edit;
@@ -208,7 +208,7 @@ void TFPropLab::ConnectPrintPage()
                 return;
             const TKXMeasure &m = *FKxLab->Measure();
             const int32_t last = Column ? m.NuVer() : m.NuHor();
-            int32_t n = Edit->AsInteger();
+            int32_t n = WholeNumber(v);
             if (n > last) {
                 n = last;
                 TIntro intro(FIntro);

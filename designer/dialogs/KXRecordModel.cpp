@@ -3,6 +3,7 @@
 #include "core/KXError.h"
 #include "data/KXDataset.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace kx::designer {
@@ -17,17 +18,133 @@ void TKXRecordModel::SetDataSet(kx::TKXDataSet *Value)
     beginResetModel();
     FDataSet = Value;
     FColumns.clear();
-    FRows.clear();
-    FAtEnd = true;
+    Clear();
     endResetModel();
+}
+
+void TKXRecordModel::Clear()
+{
+    FRows.clear();
+    FPages.clear();
+    FPaged = false;
+    FTotal = 0;
+    FAtEnd = true;
 }
 
 void TKXRecordModel::ResetRows()
 {
-    FRows.clear();
-    FAtEnd = !FDataSet || !FDataSet->Active() || FColumns.empty();
-    if (!FAtEnd)
-        FRows = ReadBatch(BatchSize);
+    Clear();
+    if (!FDataSet || !FDataSet->Active() || FColumns.empty())
+        return;
+    try {
+        if (FDataSet->CanReadPages()) {
+            FTotal = FDataSet->RecordCount();
+            FPaged = true;
+            return; // every record a row; pages read as they are shown
+        }
+    } catch (const std::exception &) {
+        FPaged = false; // read record by record
+        FTotal = 0;
+    }
+    FAtEnd = false;
+    FRows = ReadBatch(BatchSize);
+}
+
+int TKXRecordModel::HeldRows() const
+{
+    if (!FPaged)
+        return int(FRows.size());
+    int n = 0;
+    for (const auto &[number, page] : FPages)
+        n += int(page.Rows.size());
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading by pages
+
+TKXRecordModel::TRow TKXRecordModel::RowOf(const kx::TKXDataSet::TKXKeyedRecord &Record) const
+{
+    TRow row;
+    row.Values.reserve(FColumns.size());
+    for (const TColumn &c : FColumns) {
+        const kx::TKXField *f = FDataSet->FindField(c.FieldName);
+        if (!f || f->Index() >= int(Record.Values.size())) {
+            row.Values.emplace_back();
+            row.Texts << QString();
+            continue;
+        }
+        const QVariant &v = Record.Values[size_t(f->Index())];
+        row.Values.push_back(v);
+        row.Texts << f->TextOf(v);
+    }
+    return row;
+}
+
+// A page follows on from the key of a neighbour held (the page before it, or the one after
+// it read backwards); the first and the last page from their end; any other from its place.
+TKXRecordModel::TPage TKXRecordModel::ReadPage(int Page) const
+{
+    TPage page;
+    const int first = Page * BatchSize;
+    const int count = std::min(BatchSize, FTotal - first);
+    const int lastPage = (FTotal - 1) / BatchSize;
+    std::vector<kx::TKXDataSet::TKXKeyedRecord> records;
+    try {
+        const auto before = FPages.find(Page - 1);
+        const auto after = FPages.find(Page + 1);
+        if (before != FPages.end() && before->second.LastKey.isValid())
+            records = FDataSet->ReadPage(&before->second.LastKey, false, count);
+        else if (after != FPages.end() && after->second.FirstKey.isValid())
+            records = FDataSet->ReadPage(&after->second.FirstKey, true, count);
+        else if (Page == 0)
+            records = FDataSet->ReadPage(nullptr, false, count);
+        else if (Page == lastPage)
+            records = FDataSet->ReadPage(nullptr, true, count);
+        else
+            records = FDataSet->ReadPageAt(first, count);
+    } catch (const std::exception &) {
+        // A source that fails shows empty rows; the grid is a view and has no one to tell.
+        records.clear();
+    }
+    if (!records.empty()) {
+        page.FirstKey = records.front().Key;
+        page.LastKey = records.back().Key;
+    }
+    for (const auto &r : records)
+        page.Rows.push_back(RowOf(r));
+    // Records deleted meanwhile leave empty rows: the row count stays what the view knows.
+    while (int(page.Rows.size()) < count) {
+        TRow empty;
+        empty.Values.resize(FColumns.size());
+        for (size_t i = 0; i < FColumns.size(); ++i)
+            empty.Texts << QString();
+        page.Rows.push_back(std::move(empty));
+    }
+    return page;
+}
+
+const TKXRecordModel::TRow *TKXRecordModel::PagedRow(int Row) const
+{
+    if (!FPaged || !FDataSet || Row < 0 || Row >= FTotal)
+        return nullptr;
+    const int number = Row / BatchSize;
+    auto it = FPages.find(number);
+    if (it == FPages.end()) {
+        // The page read before the oldest goes: its neighbours' keys still help the read.
+        TPage page = ReadPage(number);
+        if (int(FPages.size()) >= MaxPages) {
+            auto oldest = FPages.begin();
+            for (auto p = FPages.begin(); p != FPages.end(); ++p)
+                if (p->second.Used < oldest->second.Used)
+                    oldest = p;
+            FPages.erase(oldest);
+        }
+        it = FPages.emplace(number, std::move(page)).first;
+    }
+    it->second.Used = ++FClock;
+    const size_t i = size_t(Row - number * BatchSize);
+    return i < it->second.Rows.size() ? &it->second.Rows[i] : nullptr;
 }
 
 void TKXRecordModel::Reload()
@@ -39,6 +156,8 @@ void TKXRecordModel::Reload()
 
 bool TKXRecordModel::FetchTo(int Row)
 {
+    if (FPaged)
+        return Row >= 0 && Row < FTotal;
     while (Row >= int(FRows.size()) && !FAtEnd)
         fetchMore(QModelIndex());
     return Row >= 0 && Row < int(FRows.size());
@@ -53,7 +172,13 @@ kx::TKXField *TKXRecordModel::ColumnField(int Column) const
 
 QVariant TKXRecordModel::Value(int Row, int Column) const
 {
-    if (Row < 0 || Row >= int(FRows.size()) || Column < 0 || Column >= int(FColumns.size()))
+    if (Column < 0 || Column >= int(FColumns.size()))
+        return {};
+    if (FPaged) {
+        const TRow *row = PagedRow(Row);
+        return row ? row->Values[size_t(Column)] : QVariant();
+    }
+    if (Row < 0 || Row >= int(FRows.size()))
         return {};
     return FRows[size_t(Row)].Values[size_t(Column)];
 }
@@ -169,8 +294,7 @@ void TKXRecordModel::ClearColumns()
     if (own)
         beginResetModel();
     FColumns.clear();
-    FRows.clear();
-    FAtEnd = true;
+    Clear();
     if (own)
         endResetModel();
 }
@@ -197,7 +321,7 @@ void TKXRecordModel::AddColumn(kx::TKXField &Field, const QString &Title, TAlign
 
 int TKXRecordModel::rowCount(const QModelIndex &Parent) const
 {
-    return Parent.isValid() ? 0 : int(FRows.size());
+    return Parent.isValid() ? 0 : FPaged ? FTotal : int(FRows.size());
 }
 
 int TKXRecordModel::columnCount(const QModelIndex &Parent) const
@@ -207,11 +331,16 @@ int TKXRecordModel::columnCount(const QModelIndex &Parent) const
 
 QVariant TKXRecordModel::data(const QModelIndex &Index, int Role) const
 {
-    if (!Index.isValid() || Index.row() >= int(FRows.size()) || Index.column() >= int(FColumns.size()))
+    if (!Index.isValid() || Index.column() >= int(FColumns.size()) ||
+        (Role != Qt::DisplayRole && Role != Qt::ToolTipRole))
         return {};
-    if (Role == Qt::DisplayRole || Role == Qt::ToolTipRole)
-        return FRows[size_t(Index.row())].Texts.at(Index.column());
-    return {};
+    if (FPaged) {
+        const TRow *row = PagedRow(Index.row());
+        return row ? row->Texts.at(Index.column()) : QVariant();
+    }
+    if (Index.row() >= int(FRows.size()))
+        return {};
+    return FRows[size_t(Index.row())].Texts.at(Index.column());
 }
 
 QVariant TKXRecordModel::headerData(int Section, Qt::Orientation Orientation, int Role) const

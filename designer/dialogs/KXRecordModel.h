@@ -1,20 +1,28 @@
 // The records of a dataset as a table for a QTableView, read as the view needs them.
 //
-// Datasets are forward cursors over sources that may hold any number of records, so the
-// model never reads a table whole: it reads BatchSize records when it is given a dataset (or
-// told to read again) and another batch each time the view scrolls near the end of what it
-// holds (canFetchMore / fetchMore). Each record read keeps its raw values and the texts the
-// grid shows, so painting and scrolling back read nothing again.
+// The model never reads a table whole. A dataset that reads pages by key (an SQLite table
+// with no filter or master link) shows every record as a row at once, and the model reads
+// only the pages of BatchSize rows the view asks for, each from the key of a neighbouring
+// page held (so the last page is one read, whatever the table's size) or, for a jump into
+// the middle, from its position; at most MaxPages pages are held, the least recently used
+// going first, so memory stays flat in the table's size.
 //
-// Row r of the model is record r + 1 of the dataset (as its filter and master link let them
-// through). Reading walks the dataset's own cursor; the model puts the cursor where it needs
-// it before each batch, so someone else moving it in between does no harm.
+// Any other dataset is a forward cursor: the model reads BatchSize records when it is given
+// the dataset (or told to read again) and another batch each time the view scrolls near the
+// end of what it holds (canFetchMore / fetchMore). Reading walks the dataset's own cursor;
+// the model puts the cursor where it needs it before each batch, so someone else moving it in
+// between does no harm.
+//
+// Each record read keeps its raw values and the texts the grid shows, so painting and
+// scrolling within what is held read nothing again. Row r of the model is record r + 1 of
+// the dataset (as its filter and master link let them through).
 //
 // The columns are the document's to choose: the model is the grid that TKXCustomLab::FillDBGrid
 // fills (one column per field, with its caption). A column keeps its field's name and index;
 // the field objects themselves are not held, as a source may rebuild them when it reopens.
 #pragma once
 
+#include "data/KXDataset.h"
 #include "data/KXDatasets.h"
 
 #include <QAbstractTableModel>
@@ -22,6 +30,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace kx {
@@ -35,6 +45,8 @@ class TKXRecordModel : public QAbstractTableModel, public kx::TKXDataGrid {
 public:
     // Records read in one go: more than a screen of rows, little enough to read at once.
     static constexpr int BatchSize = 256;
+    // Pages held at most when reading by pages.
+    static constexpr int MaxPages = 8;
 
     explicit TKXRecordModel(QObject *Parent = nullptr);
 
@@ -46,9 +58,13 @@ public:
     // Forgets the records read and reads the first batch again (after the dataset was
     // opened, closed or filtered). A closed dataset shows no rows.
     void Reload();
-    // Every record has been read.
+    // Every record is a row (read by pages, or all read).
     bool AllFetched() const { return FAtEnd; }
-    // Reads on until Row is held or the records end; answers whether it is held.
+    // The records are read by pages (see above).
+    bool Paged() const { return FPaged; }
+    // Rows whose records are held in memory now.
+    int HeldRows() const;
+    // Reads on until Row is a row or the records end; answers whether it is one.
     bool FetchTo(int Row);
 
     // --- Cells -------------------------------------------------------------------------
@@ -87,12 +103,28 @@ private:
     std::vector<TRow> ReadBatch(int Count);
     TRow ReadRow() const;
     void ResetRows();
+    void Clear();
+
+    // Reading by pages.
+    struct TPage {
+        std::vector<TRow> Rows;
+        QVariant FirstKey, LastKey; // invalid for a page that could not be read
+        uint64_t Used = 0;          // FClock when last asked for
+    };
+    // The row, its page read when it is not held; null outside the rows.
+    const TRow *PagedRow(int Row) const;
+    TPage ReadPage(int Page) const;
+    TRow RowOf(const kx::TKXDataSet::TKXKeyedRecord &Record) const;
 
     QPointer<kx::TKXDataSet> FDataSet;
     std::vector<TColumn> FColumns;
     std::vector<TRow> FRows;
     bool FAtEnd = true; // no more records to read (or nothing to read from)
     int FUpdating = 0;  // nesting of BeginUpdate
+    bool FPaged = false;
+    int FTotal = 0;                          // rows when paged: the dataset's record count
+    mutable std::map<int, TPage> FPages;     // by page number (row / BatchSize)
+    mutable uint64_t FClock = 0;
 };
 
 } // namespace kx::designer

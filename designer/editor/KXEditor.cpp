@@ -360,6 +360,14 @@ void TKXCustomEditor::RecalcZoom(bool ResetScroll)
         H = std::max(H, 1);
         F = sized ? double(W) * 2540 / (double(lw) * DPIX) : double(W) / 300;
     }
+    // The layers are pixel caches of the whole surface: a long label at a high zoom is shown
+    // at the scale that keeps each of them within MaxSurfacePixels.
+    if (sized && double(W) * double(H) > double(MaxSurfacePixels)) {
+        const double s = std::sqrt(double(MaxSurfacePixels) / (double(W) * double(H)));
+        W = std::max(1, int32_t(std::floor(W * s)));
+        H = std::max(1, int32_t(std::floor(H * s)));
+        F = double(W) * 2540 / (double(lw) * DPIX);
+    }
     W = std::max(W, 1);
     H = std::max(H, 1);
 

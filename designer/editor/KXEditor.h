@@ -68,7 +68,12 @@ public:
     void EndUpdate(bool Inspect = false) override;
     void UpdateEditor(bool Inspect) override;
     void RefreshView(bool Inspect, const QString &PropName) override;
+    // The surface's size and the scale for the zoom; a surface that would exceed
+    // MaxSurfacePixels is shown smaller.
     void RecalcZoom(bool ResetScroll) override;
+    // The most pixels of the surface, and so of each paint layer (4096 x 4096: 64 MB a
+    // layer; a 20 x 15 cm label still shows at 500 %), whatever the label's size and the zoom.
+    static constexpr int64_t MaxSurfacePixels = int64_t(1) << 24;
     int32_t GetViewWidth() const override;
     int32_t GetViewHeight() const override;
     double ZoomFactor() const override { return F; }

@@ -3,6 +3,7 @@
 #include "core/KXError.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -88,7 +89,9 @@ TKXIniFile::TKXIniFile(const std::filesystem::path &FileName) { Load(FileName); 
 void TKXIniFile::Load(const std::filesystem::path &FileName)
 {
     std::string bytes;
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a named pipe in the file's place would otherwise hold the
+    // caller until some writer came, for ever at a program's start.
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno != ENOENT)
             RaiseFileError("Cannot read", FileName, errno);
@@ -102,6 +105,12 @@ void TKXIniFile::Load(const std::filesystem::path &FileName)
             RaiseFileError("Cannot read", FileName, errno);
         if (S_ISDIR(st.st_mode))
             RaiseFileError("Cannot read", FileName, EISDIR);
+        // Pipes, sockets and devices never end or never begin: only a regular file is read.
+        if (!S_ISREG(st.st_mode))
+            throw EKxError("Cannot read \"" + FileName.string() + "\": not a regular file");
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
         if (st.st_size > off_t(MaxFileSize))
             throw EKxError("The file \"" + FileName.string() + "\" is larger than 4 MiB");
         // Read at most one byte past the limit: a file that grows meanwhile is still refused.
@@ -129,6 +138,7 @@ void TKXIniFile::LoadFromBytes(std::string_view Bytes)
     if (Bytes.size() > MaxFileSize)
         throw EKxError("An ini file larger than 4 MiB is refused");
     std::vector<TLine> lines;
+    lines.reserve(std::size_t(std::count(Bytes.begin(), Bytes.end(), '\n')) + 1);
     const bool bom = Bytes.substr(0, Bom.size()) == Bom;
     if (bom)
         Bytes.remove_prefix(Bom.size());
@@ -179,11 +189,12 @@ void TKXIniFile::UpdateFile()
             target = resolved;
     }
     const std::string bytes = ToBytes();
+    // A file this class writes must stay one it reads: past the limit, nothing is written.
+    if (bytes.size() > MaxFileSize)
+        throw EKxError("Cannot write \"" + FFileName.string() + "\": it would be larger than 4 MiB");
 
     // The temporary file lives in the same folder, so the rename never crosses file systems.
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    if (target.parent_path().empty())
-        pattern = "." + target.filename().string() + ".XXXXXX";
+    std::string pattern = TemporaryPattern(target).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         RaiseFileError("Cannot write", FFileName, errno);
@@ -223,6 +234,42 @@ void TKXIniFile::UpdateFile()
     FModified = false;
 }
 
+std::filesystem::path TKXIniFile::TemporaryPattern(const std::filesystem::path &Target)
+{
+    const std::string name = "." + Target.filename().string() + ".XXXXXX";
+    return Target.parent_path().empty() ? std::filesystem::path(name) : Target.parent_path() / name;
+}
+
+int TKXIniFile::RemoveStaleTemporaries(const std::filesystem::path &FileName, std::chrono::seconds Age)
+{
+    const std::filesystem::path pattern = TemporaryPattern(FileName);
+    const std::string stem = pattern.filename().string().substr(0, pattern.filename().string().size() - 6);
+    const std::filesystem::path folder = pattern.has_parent_path() ? pattern.parent_path() : ".";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    int removed = 0;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // Exactly the names mkostemp makes of the pattern: six letters or digits.
+        if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0)
+            continue;
+        if (!std::all_of(name.begin() + std::ptrdiff_t(stem.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError) || it->is_symlink(fileError))
+            continue;
+        // A younger one may be another instance's write under way.
+        const auto written = std::filesystem::last_write_time(it->path(), fileError);
+        if (fileError || now - written < Age)
+            continue;
+        if (std::filesystem::remove(it->path(), fileError))
+            ++removed;
+    }
+    return removed;
+}
+
 // ---------------------------------------------------------------------------------------
 // Parsing and lookup
 
@@ -256,6 +303,7 @@ void TKXIniFile::BuildIndex() const
         return;
     FKeyIndex.clear();
     FSectionIndex.clear();
+    FKeyIndex.reserve(FLines.size());
     std::string section; // keys before the first header belong to the section ""
     bool inSection = false;
     for (std::size_t i = 0; i < FLines.size(); ++i) {
@@ -424,13 +472,16 @@ void TKXIniFile::WriteString(std::string_view Section, std::string_view Key, std
         TLine &line = FLines[it->second];
         if (line.Value == Value)
             return; // unchanged: the line keeps its bytes
-        // The key keeps its place and spelling.
+        // The key keeps its place and spelling, so the index stays as it is.
         line = ParseLine(line.Name + "=" + std::string(Value), line.Eol);
-        Changed();
+        FModified = true;
         return;
     }
+    // The index is kept up to date rather than built again: a file of many sections gets
+    // its settings written one key after another.
     const std::string eol = NewLineEnding();
     TLine added = ParseLine(std::string(Key) + "=" + std::string(Value), eol);
+    const std::string key = IndexKey(Section, Key);
     if (const auto sec = FSectionIndex.find(LowerAscii(Section)); sec != FSectionIndex.end()) {
         // After the last key of the section's first block (or its header).
         std::size_t at = sec->second;
@@ -440,6 +491,11 @@ void TKXIniFile::WriteString(std::string_view Section, std::string_view Key, std
         if (FLines[at].Eol.empty())
             FLines[at].Eol = eol;
         FLines.insert(FLines.begin() + std::ptrdiff_t(at + 1), std::move(added));
+        for (auto *index : {&FKeyIndex, &FSectionIndex})
+            for (auto &entry : *index)
+                if (entry.second > at)
+                    ++entry.second;
+        FKeyIndex.emplace(key, at + 1);
     } else {
         if (!FLines.empty()) {
             if (FLines.back().Eol.empty())
@@ -447,10 +503,12 @@ void TKXIniFile::WriteString(std::string_view Section, std::string_view Key, std
             if (FLines.back().Kind != TLineKind::Blank)
                 FLines.push_back(ParseLine(std::string(), eol));
         }
+        FSectionIndex.emplace(LowerAscii(Section), FLines.size());
         FLines.push_back(ParseLine("[" + std::string(Section) + "]", eol));
+        FKeyIndex.emplace(key, FLines.size());
         FLines.push_back(std::move(added));
     }
-    Changed();
+    FModified = true;
 }
 
 void TKXIniFile::WriteInteger(std::string_view Section, std::string_view Key, int32_t Value)

@@ -15,6 +15,7 @@
 // semicolons, all of which the program's files rely on not happening.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -36,8 +37,9 @@ public:
     explicit TKXIniFile(const std::filesystem::path &FileName);
 
     // Reads FileName and makes it the file UpdateFile writes. A file that does not exist
-    // reads as empty; one that cannot be read, or is larger than MaxFileSize, throws
-    // EKxError with the reason and leaves this object as it was.
+    // reads as empty; one that cannot be read, is not a regular file (a pipe, a device) or
+    // is larger than MaxFileSize, throws EKxError with the reason and leaves this object as
+    // it was. Never waits for a writer.
     void Load(const std::filesystem::path &FileName);
     // Reads the text of an ini file; the file name stays as it was. More than MaxFileSize
     // bytes throw EKxError.
@@ -52,8 +54,13 @@ public:
 
     // Writes the whole text to FileName through a temporary file in the same folder that
     // is flushed to disk and renamed over the old one. A failure throws EKxError with the
-    // system's reason and leaves the old file as it was.
+    // system's reason and leaves the old file as it was; so does a text larger than
+    // MaxFileSize, which Load would refuse.
     void UpdateFile();
+    // The temporary files of UpdateFile for FileName (".<name>.XXXXXX" beside it) that are
+    // older than Age: what a write cut short by a kill or a crash left. Removes them and
+    // answers how many there were; younger ones may be a write under way and stay.
+    static int RemoveStaleTemporaries(const std::filesystem::path &FileName, std::chrono::seconds Age);
 
     // --- Reading -----------------------------------------------------------------------
     bool SectionExists(std::string_view Section) const;
@@ -102,6 +109,7 @@ private:
     };
 
     static TLine ParseLine(std::string Text, std::string Eol);
+    static std::filesystem::path TemporaryPattern(const std::filesystem::path &Target);
     const TLine *FindKey(std::string_view Section, std::string_view Key) const;
     void BuildIndex() const;
     void Changed();

@@ -193,7 +193,11 @@ bool TKXField::IsNull() const
 
 QString TKXField::AsString() const
 {
-    const QVariant v = Value();
+    return TextOf(Value());
+}
+
+QString TKXField::TextOf(const QVariant &v) const
+{
     if (!v.isValid())
         return {};
     const int id = v.typeId();
@@ -584,6 +588,35 @@ QVariant TKXDataSet::CurrentValue(int Index)
     if (!FHasRecord || Index < 0 || size_t(Index) >= FCurrent.size())
         return {};
     return FCurrent[size_t(Index)];
+}
+
+bool TKXDataSet::CanReadPages()
+{
+    return FActive && !FFilterExpr && !FMaster && DoCanReadPages();
+}
+
+std::vector<TKXDataSet::TKXKeyedRecord> TKXDataSet::ReadPage(const QVariant *From, bool Backward, int Count)
+{
+    if (!CanReadPages())
+        throw EKxError("The records of '" + Name().toStdString() + "' cannot be read by pages");
+    return Count > 0 ? DoReadPage(From, Backward, Count) : std::vector<TKXKeyedRecord>();
+}
+
+std::vector<TKXDataSet::TKXKeyedRecord> TKXDataSet::ReadPageAt(int64_t Offset, int Count)
+{
+    if (!CanReadPages())
+        throw EKxError("The records of '" + Name().toStdString() + "' cannot be read by pages");
+    return Count > 0 && Offset >= 0 ? DoReadPageAt(Offset, Count) : std::vector<TKXKeyedRecord>();
+}
+
+std::vector<TKXDataSet::TKXKeyedRecord> TKXDataSet::DoReadPage(const QVariant *, bool, int)
+{
+    throw EKxError("The records of '" + Name().toStdString() + "' cannot be read by pages");
+}
+
+std::vector<TKXDataSet::TKXKeyedRecord> TKXDataSet::DoReadPageAt(int64_t, int)
+{
+    throw EKxError("The records of '" + Name().toStdString() + "' cannot be read by pages");
 }
 
 int TKXDataSet::RecordCount()

@@ -107,6 +107,8 @@ public:
     // as the short date, times as the long time, date-times as "c", booleans "True"/"False",
     // blobs byte for byte; null gives "".
     QString AsString() const;
+    // A value of this field (from a page of records) as AsString gives it.
+    QString TextOf(const QVariant &Value) const;
     // Integer conversions: floats round half away from zero, booleans give 1/0, texts must
     // hold a decimal integer; null gives 0. A value that does not convert, or that does not
     // fit, raises EKxError.
@@ -186,6 +188,26 @@ public:
     // 1-based number of the current record among those let through; 0 when there is none.
     int RecNo();
 
+    // --- Pages by key ---------------------------------------------------------------------
+    // A grid over a source of any size reads only the records it shows: pages of records in
+    // the order of a key of the source, found by the key of the page next to them, so that
+    // the last page of a million records is read as fast as the first. The current record,
+    // Eof and RecNo do not move.
+    struct TKXKeyedRecord {
+        QVariant Key;                // the source's key, in whose order pages run
+        std::vector<QVariant> Values; // one per field, as the fields give them
+    };
+    // Pages can be read now: the dataset is open, its source orders its records by a key in
+    // the order it fetches them, and no filter or master link applies (those let records
+    // through one by one).
+    bool CanReadPages();
+    // Up to Count records in key order: from the first, or after From; with Backward the
+    // ones before From (before the end without From), answered in key order too.
+    std::vector<TKXKeyedRecord> ReadPage(const QVariant *From, bool Backward, int Count);
+    // Up to Count records from the 0-based position Offset in key order (a jump into the
+    // middle, where no neighbouring page is known).
+    std::vector<TKXKeyedRecord> ReadPageAt(int64_t Offset, int Count);
+
     // --- Bound controls ------------------------------------------------------------------
     // Nesting switch: controls stay off until every DisableControls has its EnableControls.
     // While off, OnDataChange is not raised; switching back on raises it once.
@@ -234,6 +256,11 @@ protected:
     virtual int64_t DoRecordCount() = 0;
     // Raised after the filter text or switch changed (for sources that track it).
     virtual void DoFilterChanged() {}
+    // Pages by key (see ReadPage); a source that cannot read them answers false and is read
+    // record by record. Called only while open, without filter or master link.
+    virtual bool DoCanReadPages() { return false; }
+    virtual std::vector<TKXKeyedRecord> DoReadPage(const QVariant *From, bool Backward, int Count);
+    virtual std::vector<TKXKeyedRecord> DoReadPageAt(int64_t Offset, int Count);
 
     // The link conditions of the master's current record; empty without a master.
     const std::vector<TKXLinkCondition> &LinkConditions() const { return FLink; }

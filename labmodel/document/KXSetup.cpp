@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kx {
 
@@ -62,12 +63,26 @@ void TKXMeasure::Assign(const TKXMeasure &Source)
     FInnerCircle = Source.FInnerCircle;
 }
 
+namespace {
+
+int32_t Side(int32_t Value) { return std::clamp(Value, TKXMeasure::MinSide, TKXMeasure::MaxSide); }
+
+// Millimetres to a side in hundredths; the clamp comes first, so no length overflows.
+int32_t SideMM(float MM)
+{
+    const long double v = std::clamp((long double)MM * 100, (long double)TKXMeasure::MinSide,
+                                     (long double)TKXMeasure::MaxSide);
+    return Side(Round(std::isnan(v) ? (long double)TKXMeasure::MinSide : v));
+}
+
+} // namespace
+
 void TKXMeasure::ApplyLimits()
 {
-    FWidth = std::max(MinSide, FWidth);
-    FHeight = std::max(MinSide, FHeight);
-    FPaperWidth = std::max(MinSide, FPaperWidth);
-    FPaperHeight = std::max(MinSide, FPaperHeight);
+    FWidth = Side(FWidth);
+    FHeight = Side(FHeight);
+    FPaperWidth = Side(FPaperWidth);
+    FPaperHeight = Side(FPaperHeight);
     FMarLeft = std::max(0, FMarLeft);
     FMarTop = std::max(0, FMarTop);
     FDiHor = std::max(0, FDiHor);
@@ -89,7 +104,7 @@ void TKXMeasure::ClampInnerCircle()
 
 void TKXMeasure::SetWidth(float Value)
 {
-    FWidth = std::max(MinSide, ToInternal(Value));
+    FWidth = Side(ToInternal(Value));
     if (FLabelType == TZantorType::ltCircle)
         FHeight = FWidth;
     ClampInnerCircle();
@@ -99,7 +114,7 @@ void TKXMeasure::SetWidth(float Value)
 
 void TKXMeasure::SetHeight(float Value)
 {
-    FHeight = std::max(MinSide, ToInternal(Value));
+    FHeight = Side(ToInternal(Value));
     if (FLabelType == TZantorType::ltCircle)
         FWidth = FHeight;
     ClampInnerCircle();
@@ -189,13 +204,13 @@ float TKXMeasure::PaperHeight() const { return ToUnits(FPaperHeight); }
 
 void TKXMeasure::SetPaperWidth(float Value)
 {
-    FPaperWidth = std::max(MinSide, ToInternal(Value));
+    FPaperWidth = Side(ToInternal(Value));
     Modified();
 }
 
 void TKXMeasure::SetPaperHeight(float Value)
 {
-    FPaperHeight = std::max(MinSide, ToInternal(Value));
+    FPaperHeight = Side(ToInternal(Value));
     Modified();
 }
 
@@ -213,8 +228,8 @@ void TKXMeasure::SetLabelName(const QString &Value)
 // both sides, as the Width setter does.
 void TKXMeasure::SetLabelSizeMM(float MMWidth, float MMHeight)
 {
-    FWidth = std::max(MinSide, Round((long double)MMWidth * 100));
-    FHeight = std::max(MinSide, Round((long double)MMHeight * 100));
+    FWidth = SideMM(MMWidth);
+    FHeight = SideMM(MMHeight);
     if (FLabelType == TZantorType::ltCircle)
         FHeight = FWidth;
     ClampInnerCircle();
@@ -224,8 +239,8 @@ void TKXMeasure::SetLabelSizeMM(float MMWidth, float MMHeight)
 
 void TKXMeasure::SetPaperSizeMM(float MMWidth, float MMHeight)
 {
-    FPaperWidth = std::max(MinSide, Round((long double)MMWidth * 100));
-    FPaperHeight = std::max(MinSide, Round((long double)MMHeight * 100));
+    FPaperWidth = SideMM(MMWidth);
+    FPaperHeight = SideMM(MMHeight);
     Modified();
 }
 

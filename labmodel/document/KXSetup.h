@@ -32,15 +32,17 @@ public:
 
     // Copies the label and sheet settings; the owner stays this object's own.
     void Assign(const TKXMeasure &Source);
-    // The smallest label or sheet side, 5 mm.
+    // The smallest label or sheet side, 5 mm, and the largest, 10 m: longer than any roll a
+    // label printer feeds, and what the editor and the sheet picture can still scale.
     static constexpr int32_t MinSide = 500;
-    // Brings stored values within the limits the setters keep (sides at least MinSide,
+    static constexpr int32_t MaxSide = 1000000;
+    // Brings stored values within the limits the setters keep (sides MinSide .. MaxSide,
     // margins and gaps not negative, at least one row and column, the inner circle within
     // half the width). The label reader applies it, so a damaged file cannot hand the drawing
     // code a zero size.
     void ApplyLimits();
 
-    // Label size; at least 500 (5 mm); a circular label keeps Height = Width.
+    // Label size; MinSide .. MaxSide (5 mm .. 10 m); a circular label keeps Height = Width.
     float Width() const;
     void SetWidth(float Value);
     float Height() const;
@@ -65,7 +67,7 @@ public:
     void SetNuHor(int32_t Value);
     int32_t NuVer() const { return FNuVer; }
     void SetNuVer(int32_t Value);
-    // Sheet size; at least 500.
+    // Sheet size; MinSide .. MaxSide.
     float PaperWidth() const;
     void SetPaperWidth(float Value);
     float PaperHeight() const;

@@ -6,6 +6,7 @@
 #include "stream/KXStream.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -216,6 +217,9 @@ void TKXCustomLab::LoadFromStream(TKXStreamReader &Stream, bool Preview)
 
 void TKXCustomLab::LoadFromFile(const QString &FileName, bool Preview)
 {
+    // Only a regular file: a pipe named like a label would hold the reader for ever.
+    if (!QFileInfo(FileName).isFile())
+        throw EKxError("\"" + FileName.toStdString() + "\" is not a regular file");
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EKxError(file.errorString().toStdString());

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <thread>
@@ -483,6 +484,103 @@ TEST_F(SqliteDataset, AReadWaitsForAWriterToFinish)
     });
     commit.join();
     sqlite3_close(w);
+}
+
+} // namespace
+
+namespace {
+
+// Pages by key: forward from a key, backward from a key or the end, and from a position, over
+// a table whose rowids have gaps; the dataset's own cursor stays where it was.
+TEST_F(SqliteDataset, PagesByKeyFollowTheTablesOrderAndLeaveTheCursorAlone)
+{
+    Exec("CREATE TABLE SPARSE(N INTEGER, NAME VARCHAR(10));"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30)"
+         " INSERT INTO SPARSE(rowid, N, NAME) SELECT i * 10, i, 'n' || i FROM n;"
+         "DELETE FROM SPARSE WHERE N % 4 = 0;"); // 23 records, rowids 10, 20, 30, 50, ...
+    std::vector<int> all;
+    for (int i = 1; i <= 30; ++i)
+        if (i % 4 != 0)
+            all.push_back(i);
+    auto ds = Table("SPARSE");
+    ds->Open();
+    ds->Next();
+    ASSERT_TRUE(ds->CanReadPages());
+    const QVariant k30(qint64(300)), k50(qint64(50));
+    const struct {
+        const char *Why;
+        std::function<std::vector<TKXDataSet::TKXKeyedRecord>()> Read;
+        std::vector<int> Expected; // N of the records, in order
+    } cases[] = {
+        {"first page", [&] { return ds->ReadPage(nullptr, false, 4); }, {1, 2, 3, 5}},
+        {"after a key", [&] { return ds->ReadPage(&k50, false, 3); }, {6, 7, 9}},
+        {"before a key", [&] { return ds->ReadPage(&k50, true, 2); }, {2, 3}},
+        {"the last ones", [&] { return ds->ReadPage(nullptr, true, 3); }, {27, 29, 30}},
+        {"past the end", [&] { return ds->ReadPage(&k30, false, 3); }, {}},
+        {"at a place", [&] { return ds->ReadPageAt(20, 5); }, {27, 29, 30}},
+        {"at the start", [&] { return ds->ReadPageAt(0, 2); }, {1, 2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Why);
+        const auto page = c.Read();
+        std::vector<int> got;
+        for (const auto &r : page) {
+            got.push_back(int(r.Values.at(0).toLongLong()));
+            EXPECT_EQ(r.Key.toLongLong(), got.back() * 10) << "the key is the rowid";
+            EXPECT_EQ(r.Values.at(1).toString(), QStringLiteral("n%1").arg(got.back()));
+        }
+        EXPECT_EQ(got, c.Expected);
+    }
+    // Walking the whole table page by page from each end gives every record once.
+    std::vector<int> forward, backward;
+    for (auto page = ds->ReadPage(nullptr, false, 5); !page.empty(); page = ds->ReadPage(&page.back().Key, false, 5))
+        for (const auto &r : page)
+            forward.push_back(int(r.Values[0].toLongLong()));
+    for (auto page = ds->ReadPage(nullptr, true, 5); !page.empty(); page = ds->ReadPage(&page.front().Key, true, 5))
+        for (auto r = page.rbegin(); r != page.rend(); ++r)
+            backward.insert(backward.begin(), int(r->Values[0].toLongLong()));
+    EXPECT_EQ(forward, all);
+    EXPECT_EQ(backward, all);
+    EXPECT_EQ(ds->RecNo(), 2) << "the cursor did not move";
+    EXPECT_EQ(ds->FieldByName("N").AsInteger(), 2);
+}
+
+// Only a table of its own with a rowid, without filter or master link, reads pages; any
+// other source is read record by record.
+TEST_F(SqliteDataset, PagesOnlyWhereTheOrderIsTheTablesRowid)
+{
+    Exec("CREATE TABLE NOROWID(K INTEGER PRIMARY KEY, V TEXT) WITHOUT ROWID;"
+         "CREATE VIEW NAMES AS SELECT NAME FROM CUSTOMERS;"
+         "CREATE TABLE OWNROWID(rowid TEXT, V TEXT); INSERT INTO OWNROWID VALUES ('x', 'y');");
+    auto noRowid = Table("NOROWID");
+    auto view = Table("NAMES");
+    auto select = std::make_unique<TKXSqliteDataSet>("SEL");
+    select->SetDatabaseName(file);
+    select->SetSQL("SELECT NAME FROM CUSTOMERS");
+    auto filtered = Table("CUSTOMERS");
+    auto detail = Table("LINES");
+    auto master = Table("CUSTOMERS");
+    auto ownRowid = Table("OWNROWID");
+    for (auto *ds : {noRowid.get(), view.get(), select.get(), filtered.get(), detail.get(), master.get(), ownRowid.get()})
+        ds->Open();
+    filtered->SetFilter("QTY > 1");
+    filtered->SetFiltered(true);
+    detail->SetMasterLink(master.get(), {"ID_TABLE"}, {"ID_PARENT"});
+    for (TKXDataSet *ds : {static_cast<TKXDataSet *>(noRowid.get()), static_cast<TKXDataSet *>(view.get()),
+                           static_cast<TKXDataSet *>(select.get()), static_cast<TKXDataSet *>(filtered.get()),
+                           static_cast<TKXDataSet *>(detail.get())}) {
+        EXPECT_FALSE(ds->CanReadPages()) << ds->Name().toStdString();
+        EXPECT_THROW(ds->ReadPage(nullptr, false, 1), EKxError) << ds->Name().toStdString();
+    }
+    // A column named rowid: the table's rowid goes by another of its names.
+    ASSERT_TRUE(ownRowid->CanReadPages());
+    const auto page = ownRowid->ReadPage(nullptr, false, 5);
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0].Values.at(0).toString(), "x");
+    EXPECT_EQ(page[0].Key.toLongLong(), 1);
+    // The filter off again: pages again.
+    filtered->SetFiltered(false);
+    EXPECT_TRUE(filtered->CanReadPages());
 }
 
 } // namespace

@@ -279,6 +279,41 @@ TEST(ProgramIni, SavingKeepsWhatItDoesNotWriteByteForByte)
     EXPECT_FALSE(after.contains("\n\n")) << "line endings of the file kept";
 }
 
+// With the settings as read at the start, only what changed since is written: a key another
+// instance changed meanwhile keeps its value, and the recent list puts this run's files
+// before the file's own, each once, 20 at most.
+TEST(ProgramIni, OnlyChangedKeysAreWrittenAndRecentListsMerge)
+{
+    TKXIniFile ini;
+    ini.LoadFromBytes("[options]\ndecimfloat=2\ndecimcurrency=3\n[MRU]\n0=/x/1.eti\n");
+    TKXSettingsRead read;
+    ReadProgramIni(ini, {}, read.Options, read.Window);
+    TOpcions o = read.Options;
+    TKXWindowSettings w = read.Window;
+    o.DecimalsFloat = 6;
+    AddRecent(w, QStringLiteral("/mine/a.eti"));
+    // Meanwhile another instance wrote its own change and recent files.
+    ini.LoadFromBytes("[options]\ndecimfloat=2\ndecimcurrency=9\n[MRU]\n0=/other/b.eti\n1=/mine/a.eti\n2=/x/1.eti\n");
+    WriteProgramIni(ini, o, w, &read);
+    EXPECT_EQ(ini.ReadInteger("options", "decimfloat", -1), 6);
+    EXPECT_EQ(ini.ReadInteger("options", "decimcurrency", -1), 9);
+    EXPECT_EQ(ini.ReadString("MRU", "0", ""), "/mine/a.eti");
+    EXPECT_EQ(ini.ReadString("MRU", "1", ""), "/other/b.eti");
+    EXPECT_EQ(ini.ReadString("MRU", "2", ""), "/x/1.eti");
+    EXPECT_EQ(ini.ReadString("MRU", "3", "?"), "");
+
+    // 15 of this run's and 15 of the file's: this run's first, then the file's newest.
+    QStringList opened, stored;
+    for (int i = 0; i < 15; ++i) {
+        opened << QStringLiteral("/a/%1.eti").arg(i);
+        stored << QStringLiteral("/b/%1.eti").arg(i);
+    }
+    const QStringList merged = MergeRecent(opened, stored);
+    ASSERT_EQ(merged.size(), MRUCount);
+    EXPECT_EQ(merged.mid(0, 15), opened);
+    EXPECT_EQ(merged.mid(15), stored.mid(0, 5));
+}
+
 TEST(ProgramIni, AFileThatCannotBeReadIsNotOverwritten)
 {
     QTemporaryDir dir;

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -25,11 +26,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 using namespace kx;
 
@@ -418,6 +425,150 @@ TEST_F(MainWindowTest, CommandLineLabelIsStoredAbsoluteAndADamagedOneStartsUntit
     EXPECT_EQ(b.windowTitle(), QStringLiteral("ZANTOR WIN - Untitled.eti"));
     EXPECT_FALSE(b.KXLab().Modified());
     EXPECT_EQ(b.MRUList().constFirst(), good) << "a damaged file is no recent file";
+}
+
+} // namespace
+
+namespace {
+
+// The second instance of TwoInstancesOnOneDataFolderKeepEachOthersChanges: this test program
+// run again, in the first one's folders, as a second process.
+TEST_F(MainWindowTest, SecondInstance)
+{
+    if (!std::getenv("ZT_SECOND_XDG_DATA_HOME"))
+        GTEST_SKIP() << "run by TwoInstancesOnOneDataFolderKeepEachOthersChanges only";
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        setenv(name, std::getenv(("ZT_SECOND_" + std::string(name)).c_str()), 1);
+    TFMain &w = Start();
+    w.AddToMRU(QStringLiteral("/b/1.eti"));
+    w.AddToMRU(QStringLiteral("/b/2.eti"));
+    Opcions().DecimalsCurrency = 9;
+    Show();
+    EXPECT_TRUE(w.close());
+    prompts.ExpectMessages(0);
+}
+
+// Two instances on one data folder: each writes back only what it changed, and the recent
+// lists are merged - the closing instance's own files first, then what the other added.
+TEST_F(MainWindowTest, TwoInstancesOnOneDataFolderKeepEachOthersChanges)
+{
+    WriteAll(Ini(), "[options]\ndecimcurrency=4\ndecimfloat=2\nregext=1\n[MRU]\n0=/old/x.eti\n");
+    TFMain &w = Start();
+    w.AddToMRU(QStringLiteral("/a/1.eti"));
+    Opcions().DecimalsFloat = 5;
+
+    // The second instance starts after this one and closes first.
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        env.insert(QStringLiteral("ZT_SECOND_") + QLatin1String(name), qEnvironmentVariable(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MainWindowTest.SecondInstance")});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    const QByteArray output = second.readAll();
+    ASSERT_EQ(second.exitCode(), 0) << output.constData();
+    ASSERT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+    EXPECT_EQ(Settings().ReadInteger("options", "decimcurrency", -1), 9) << "the second instance wrote";
+
+    Show();
+    EXPECT_TRUE(w.close());
+    const TKXIniFile ini = Settings();
+    EXPECT_EQ(ini.ReadInteger("options", "decimcurrency", -1), 9) << "the other's change survives";
+    EXPECT_EQ(ini.ReadInteger("options", "decimfloat", -1), 5) << "this one's change is written";
+    QStringList recent;
+    for (int i = 0; i < 5; ++i)
+        recent << QString::fromStdString(ini.ReadString("MRU", std::to_string(i), "?"));
+    EXPECT_EQ(recent, (QStringList{"/a/1.eti", "/b/2.eti", "/b/1.eti", "/old/x.eti", ""}));
+    prompts.ExpectMessages(0);
+}
+
+// A program.ini that is no regular file (a named pipe) is a message and the defaults; the
+// start never waits on it, and the close leaves it alone.
+TEST_F(MainWindowTest, ASettingsFileThatIsAPipeIsAMessageAndTheDefaults)
+{
+    QDir().mkpath(Root() + QStringLiteral("/Data"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Ini()).constData(), 0600), 0);
+    // Should the start wait for a writer, one comes after a while, and the test says so.
+    std::atomic<bool> started{false}, unblocked{false};
+    std::thread guard([&] {
+        for (int i = 0; i < 100 && !started; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!started) {
+            const int fd = ::open(QFile::encodeName(Ini()).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                unblocked = true;
+                ::close(fd);
+            }
+        }
+    });
+    TFMain &w = Start();
+    started = true;
+    guard.join();
+    EXPECT_FALSE(unblocked) << "the start waited on the pipe";
+    ASSERT_EQ(prompts.Errors().size(), 1);
+    EXPECT_TRUE(prompts.Errors().constFirst().contains(QStringLiteral("not a regular file")))
+        << prompts.Errors().constFirst().toStdString();
+    EXPECT_EQ(w.Options().DecimalsFloat, 2);
+    Show();
+    EXPECT_TRUE(w.close());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Ini()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left as it was";
+}
+
+// A settings file at the size limit: what the run adds would take it past the limit, so the
+// close says so and leaves the file as it was - still one the next start reads.
+TEST_F(MainWindowTest, ASettingsFileAtTheSizeLimitStaysReadable)
+{
+    QByteArray text = "[options]\nregext=1\n[padding]\n";
+    const QByteArray line = "k=0123456789012345678901234567890123456789012345678901234567890\n";
+    while (text.size() + line.size() <= qsizetype(TKXIniFile::MaxFileSize))
+        text += line;
+    text += QByteArray(qsizetype(TKXIniFile::MaxFileSize) - text.size() - 1, ';') + "\n";
+    ASSERT_EQ(text.size(), qsizetype(TKXIniFile::MaxFileSize));
+    WriteAll(Ini(), text);
+    TFMain &w = Start();
+    prompts.ExpectMessages(0);
+    Show();
+    EXPECT_TRUE(w.close());
+    ASSERT_EQ(prompts.Errors().size(), 1);
+    EXPECT_TRUE(prompts.Errors().constFirst().contains(QStringLiteral("4 MiB"))) << prompts.Errors().constFirst().toStdString();
+    EXPECT_EQ(ReadAll(Ini()), text);
+    // The next start reads it without a word.
+    prompts.ClearCalls();
+    Start();
+    prompts.ExpectMessages(0);
+}
+
+// A save of program.ini killed half-way leaves its temporary copy beside the file; the next
+// start removes it. A young one may be another instance's save under way and stays, as does
+// everything not named as the save names its copies.
+TEST_F(MainWindowTest, TheStartRemovesStaleCopiesOfTheSettingsFile)
+{
+    const QString data = Root() + QStringLiteral("/Data/");
+    WriteAll(Ini(), "[options]\nregext=1\n");
+    const auto make = [&](const char *Name, bool Old) {
+        const QString file = data + QLatin1String(Name);
+        WriteAll(file, "[options]\n");
+        if (Old) {
+            const time_t then = ::time(nullptr) - 3600;
+            const struct utimbuf times{then, then};
+            EXPECT_EQ(::utime(QFile::encodeName(file).constData(), &times), 0);
+        }
+        return file;
+    };
+    const QString stale = make(".program.ini.aB3xY9", true);
+    const QString young = make(".program.ini.Qw7eR2", false);
+    const QString other = make(".program.ini.old-01", true);  // not six letters and digits
+    const QString visible = make("program.ini.aB3xY9", true); // not hidden: not ours
+    const QString longer = make(".program.ini.aB3xY90", true);
+    Start();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    for (const QString &kept : {young, other, visible, longer})
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    prompts.ExpectMessages(0);
 }
 
 } // namespace

@@ -168,23 +168,23 @@ TEST(OpProgramFonts, ScreenFamiliesWithoutTheirFoundries)
               QStringList({"C059", "Arial", "Fixed", "Odd [Name] Sans"}));
 }
 
-TEST_F(OpProgram, BackupFolderThatIsGoneShowsTheDefault)
+// The stored backup folder is shown and kept whenever it is a full path, also when it is not
+// there at the moment (a disk not plugged in): OK for any other change keeps it.
+TEST_F(OpProgram, StoredBackupFolderIsShownAndKeptWheneverItIsAFullPath)
 {
     const QString gone = dir.filePath("Removed");
     ASSERT_TRUE(QDir().mkpath(gone));
     ASSERT_TRUE(QDir(gone).removeRecursively());
-    QFile plain(dir.filePath("plain-file"));
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     const struct {
         QString Stored;
         QString Shown;
     } cases[] = {
         {dir.filePath("Copies"), dir.filePath("Copies")},
         {dir.filePath("Copies") + "/", dir.filePath("Copies")},
-        {gone, dir.filePath("Data/Backup")},
+        {gone, gone},                                        // unplugged: still the user's
+        {QStringLiteral("/media/usb-disk/backups"), QStringLiteral("/media/usb-disk/backups")},
         {QString(), dir.filePath("Data/Backup")},
-        {dir.filePath("plain-file"), dir.filePath("Data/Backup")}, // a file, not a folder
-        {QStringLiteral("."), dir.filePath("Data/Backup")},        // relative: no folder of ours
+        {QStringLiteral("."), dir.filePath("Data/Backup")},  // relative: no folder of ours
     };
     for (const auto &c : cases) {
         options.UserBackupData = c.Stored;
@@ -192,6 +192,17 @@ TEST_F(OpProgram, BackupFolderThatIsGoneShowsTheDefault)
         EXPECT_EQ(dlg.ButDirBackup->text(), c.Shown) << c.Stored.toStdString();
         EXPECT_EQ(dlg.BackupDir(), c.Shown) << c.Stored.toStdString();
     }
+
+    // Another option changed and OK: the folder that is not there stays the stored one.
+    options.UserBackupData = gone;
+    TFOpProgram dlg(Screen, dm, options);
+    dlg.open();
+    dlg.PageControl->setCurrentWidget(dlg.TabFormats);
+    TypeInto(dlg.EdSymCurrency, QStringLiteral("EUR"));
+    EXPECT_EQ(zt::EndDialog(dlg, DialogEnd::OkButton), int(QDialog::Accepted));
+    EXPECT_EQ(dlg.SymCurrency(), "EUR");
+    EXPECT_EQ(dlg.BackupDir(), gone);
+    prompts.ExpectMessages(0);
 }
 
 TEST_F(OpProgram, OkWritesTheToggledChoice)

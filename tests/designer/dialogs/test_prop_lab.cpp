@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace kx;
 using namespace kx::designer;
 using zt::DialogEnd;
@@ -31,6 +33,14 @@ using zt::Type;
 namespace {
 
 class PropLab : public zt::PropLabTest {};
+
+// Shows the page that holds Field, so that it can take the focus.
+void PageOf(TFPropLab &Dialog, QWidget *Field)
+{
+    for (int i = 0; i < Dialog.PageMain->count(); ++i)
+        if (Dialog.PageMain->widget(i)->isAncestorOf(Field))
+            Dialog.PageMain->setCurrentIndex(i);
+}
 
 TEST_F(PropLab, IniOpensThePageAskedAndTheSizesPageForAnyOther)
 {
@@ -642,3 +652,64 @@ TEST_F(PropLab, ADataCheckThatFailsKeepsTheDialogOpen)
 }
 
 } // namespace
+
+// Every number field is held to its range from the first key: the label never sees a
+// half-typed number beyond it, even while the field keeps the focus.
+TEST_F(PropLab, TypedNumbersAreHeldToTheFieldsRangeWhileTyping)
+{
+    TFPropLab dlg;
+    dlg.Ini(&lab, 0);
+    dlg.open();
+    struct Case {
+        const char *Field;
+        QString Typed;
+        std::function<double()> Got;
+        double Expected;
+    } cases[] = {
+        {"SpinEdNuVer", "999", [&] { return lab.Measure()->NuVer(); }, 50},
+        {"SpinEdNuHor", "999999", [&] { return lab.Measure()->NuHor(); }, 50},
+        {"SpinEdNuHor", "0", [&] { return lab.Measure()->NuHor(); }, 1},
+        {"SpEdFloatWidth", "99999", [&] { return lab.Measure()->WidthInternal(); }, TKXMeasure::MaxSide},
+        {"SpEdFloatHeight", "999999", [&] { return lab.Measure()->HeightInternal(); }, TKXMeasure::MaxSide},
+        {"SpEdFloatDiHor", "70", [&] { return lab.Measure()->DiHorInternal(); }, 5000},
+        {"SpEdFloatLeftMar", "1000", [&] { return lab.Measure()->MarLeftInternal(); }, 10000},
+        {"SpEdFloatPenWidth", "900", [&] { return lab.Frame()->PenWidth(); }, 200},
+        {"SpEdRepe", "70000", [&] { return lab.PrintInfo()->Repetition(); }, 3000},
+        {"SpEdFirstCol", "0", [&] { return lab.PrintInfo()->FirstCol(); }, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Field);
+        auto *edit = dlg.findChild<TKxSpinEditFloat *>(QLatin1String(c.Field));
+        ASSERT_NE(edit, nullptr);
+        PageOf(dlg, edit);
+        Type(edit, c.Typed);
+        EXPECT_EQ(c.Got(), c.Expected);
+    }
+    // The paper picture drew 50 x 50 cells at most, and is still the sheet's size.
+    EXPECT_EQ(dlg.PaintBoxPaper->Bitmap().size(), dlg.PaintBoxPaper->size());
+    dlg.reject();
+}
+
+// A label read with more cells than the picture has pixels (a file of another program) opens
+// at once: the picture draws no more cells than fit, and the first ones stay where they are.
+TEST_F(PropLab, ThePaperPictureDrawsNoMoreCellsThanItHasPixels)
+{
+    TKXMeasure &m = *lab.Measure();
+    m.SetPaperSizeMM(210, 297);
+    m.SetLabelSizeMM(5, 5);
+    m.SetMarLeft(10);
+    m.SetMarTop(10);
+    m.SetDiHor(0);
+    m.SetDiVer(0);
+    m.SetNuHor(1000000);
+    m.SetNuVer(1000000);
+    TFPropLab dlg;
+    dlg.Ini(&lab, 0);
+    dlg.open();
+    const QImage &pic = dlg.PaintBoxPaper->Bitmap();
+    ASSERT_EQ(pic.size(), QSize(192, 272));
+    // The second cell's inside (15 .. 20 mm, 0.914 px a mm) is white, the sheet's corner yellow.
+    EXPECT_EQ(zt::Rgb(pic, 16, 16), 0xFFFFFFu);
+    EXPECT_EQ(zt::Rgb(pic, 3, 3), 0xFFFF96u);
+    dlg.reject();
+}

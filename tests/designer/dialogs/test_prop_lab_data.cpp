@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include <set>
+#include <vector>
 
 using namespace kx;
 using namespace kx::designer;
@@ -411,39 +412,66 @@ TEST_F(PropLabLarge, TheNumberOfLabelsNeverCutsARecordCount)
     EXPECT_EQ(lab.PrintInfo()->LastLab(), 10000);
 }
 
-TEST_F(PropLabLarge, TheGridReadsTheRecordsAsItScrolls)
+// A table read by pages: every record is a row at once, and only the pages shown are held -
+// also after a jump to the last record - over rowids with gaps. A filter reads record by
+// record again.
+TEST_F(PropLabLarge, TheGridHoldsOnlyThePagesItShows)
 {
+    big->ReleaseRead(); // the open dataset's read would hold the write up
+    Exec("DELETE FROM BIG WHERE ID % 7 = 3;");
+    std::vector<int> ids;
+    for (int i = 1; i <= 10000; ++i)
+        if (i % 7 != 3)
+            ids.push_back(i);
+    const int n = int(ids.size());
+    const int most = TKXRecordModel::MaxPages * TKXRecordModel::BatchSize;
     TFPropLab dlg;
     dlg.Ini(&lab, 3);
     dlg.resize(700, 600);
     dlg.open();
     QCoreApplication::processEvents();
     TKXRecordModel &m = *dlg.RecordModel();
-    EXPECT_EQ(m.rowCount(), TKXRecordModel::BatchSize) << "one batch for the first screen";
-    EXPECT_FALSE(m.AllFetched());
+    ASSERT_TRUE(m.Paged());
+    EXPECT_EQ(m.rowCount(), n);
+    EXPECT_LE(m.HeldRows(), TKXRecordModel::BatchSize) << "one page for the first screen";
 
-    // Someone else moves the cursor between two batches: the next batch still follows on.
+    // Someone else moves the cursor: pages do not walk it.
     big->First();
     QScrollBar *bar = dlg.dbgrdData->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QCoreApplication::processEvents();
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
-    ASSERT_GT(m.rowCount(), TKXRecordModel::BatchSize);
-    EXPECT_LT(m.rowCount(), 10000);
-    for (int r : {0, TKXRecordModel::BatchSize - 1, TKXRecordModel::BatchSize, m.rowCount() - 1})
-        EXPECT_EQ(m.Value(r, 0).toLongLong(), r + 1) << "row " << r;
+    EXPECT_LE(m.HeldRows(), most);
+    for (int r : {0, 255, 256, 257, 4000, n / 2, n - 257, n - 256, n - 2, n - 1, 1000, 511, 512}) {
+        EXPECT_EQ(m.Value(r, 0).toLongLong(), ids[size_t(r)]) << "row " << r;
+        EXPECT_EQ(m.data(m.index(r, 1)).toString(), QStringLiteral("Item %1").arg(ids[size_t(r)])) << "row " << r;
+    }
+    EXPECT_LE(m.HeldRows(), most) << "memory flat in the table's size";
 
-    // The navigator: last reads to the end, first goes back.
+    // The navigator: last is the last record, read from the end.
+    QTest::mouseClick(dlg.NavFirst, Qt::LeftButton);
     QTest::mouseClick(dlg.NavLast, Qt::LeftButton);
-    EXPECT_EQ(m.rowCount(), 10000);
-    EXPECT_TRUE(m.AllFetched());
-    EXPECT_EQ(dlg.dbgrdData->currentIndex().row(), 9999);
-    EXPECT_EQ(m.data(m.index(9999, 1)).toString(), "Item 10000");
+    EXPECT_EQ(dlg.dbgrdData->currentIndex().row(), n - 1);
+    EXPECT_EQ(m.data(m.index(n - 1, 1)).toString(), "Item 10000");
+    EXPECT_LE(m.HeldRows(), most);
     QTest::mouseClick(dlg.NavPrior, Qt::LeftButton);
-    EXPECT_EQ(dlg.dbgrdData->currentIndex().row(), 9998);
+    EXPECT_EQ(dlg.dbgrdData->currentIndex().row(), n - 2);
     QTest::mouseClick(dlg.NavFirst, Qt::LeftButton);
     EXPECT_EQ(dlg.dbgrdData->currentIndex().row(), 0);
     QTest::mouseClick(dlg.NavNext, Qt::LeftButton);
     EXPECT_EQ(dlg.dbgrdData->currentIndex().row(), 1);
+    EXPECT_EQ(m.data(m.index(1, 1)).toString(), "Item 2");
+
+    // A filter lets records through one by one: read in batches, as many as pass.
+    big->SetFilter(QStringLiteral("ID >= 9995"));
+    big->SetFiltered(true);
+    m.Reload();
+    EXPECT_FALSE(m.Paged());
+    m.FetchTo(INT_MAX);
+    EXPECT_EQ(m.rowCount(), 5); // 9999 is gone
+    EXPECT_EQ(m.Value(4, 0).toLongLong(), 10000);
+    big->SetFiltered(false);
     dlg.reject();
 }
 

@@ -61,6 +61,41 @@ TEST(DesignerEditor, ZoomSizesTheSurfaceFromTheLabel)
     }
 }
 
+// The layers are caches of the whole surface: a label metres long at a high zoom would need
+// gigabytes of them. Past MaxSurfacePixels the surface is shown at a lower scale, with the
+// rulers and the label <-> pixel mapping following that scale.
+TEST(DesignerEditor, ALongLabelAtAHighZoomKeepsTheLayersWithinTheirPixels)
+{
+    struct Case {
+        float W, H; // mm
+        TKXZoom Zoom;
+    } cases[] = {
+        {10000, 35, TKXZoom::zm100},   // 37795 x 132 pixels at 100 %
+        {10000, 10000, TKXZoom::zm500}, // 188976 pixels square at 500 %
+        {10000, 5, TKXZoom::zm500},    // a strip: still one pixel high at least
+        {5, 10000, TKXZoom::zmWidth},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << " x " << c.H << " zoom " << int(c.Zoom));
+        EditorOnLabel f(c.W, c.H, 600, 400);
+        f.Ed().SetZoom(c.Zoom);
+        const int64_t w = f.Ed().GetViewWidth(), h = f.Ed().GetViewHeight();
+        EXPECT_LE(w * h, kx::designer::TKXCustomEditor::MaxSurfacePixels);
+        EXPECT_GE(h, 1);
+        f.Paint();
+        EXPECT_LE(int64_t(f.Ed().BackLayer().width()) * f.Ed().BackLayer().height(), kx::designer::TKXCustomEditor::MaxSurfacePixels);
+        EXPECT_LE(int64_t(f.Ed().EleLayer().width()) * f.Ed().EleLayer().height(), kx::designer::TKXCustomEditor::MaxSurfacePixels);
+        // The scale is the one shown: the label's right edge is the surface's.
+        EXPECT_NEAR(f.Ed().LabelToScreenX(f.Lab->Measure()->WidthInternal()), w, 1);
+        EXPECT_DOUBLE_EQ(f.Ed().RulerSettings().Data()->Factor(), f.Ed().ZoomFactor());
+    }
+    // A label that fits keeps its zoom exactly.
+    EditorOnLabel f(210, 297, 600, 400);
+    f.Ed().SetZoom(TKXZoom::zm200);
+    EXPECT_EQ(f.Ed().GetViewWidth(), 1587); // 21000 x 2 x 96 / 2540
+    EXPECT_DOUBLE_EQ(f.Ed().ZoomFactor(), 2.0);
+}
+
 TEST(DesignerEditor, FittedZoomFollowsTheEditorSize)
 {
     EditorOnLabel f(60, 35, 600, 400);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -350,6 +351,103 @@ TEST(IniFile, FilesAboveFourMegabytesAreRefused)
     EXPECT_THROW(ini.LoadFromBytes(std::string(TKXIniFile::MaxFileSize + 1, '\n')), EKxError);
     // A folder is not a file.
     EXPECT_THROW(ini.Load(dir.Path), EKxError);
+
+    // What the program writes stays within what it reads: a key that would take the file
+    // past the limit is refused with the old file left whole.
+    ini.WriteString("a", "added", "1");
+    EXPECT_THROW(ini.UpdateFile(), EKxError);
+    EXPECT_EQ(fs::file_size(limit), TKXIniFile::MaxFileSize);
+    EXPECT_NO_THROW(TKXIniFile{limit});
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path), fs::directory_iterator()), 2) << "no copy left";
+}
+
+// Pipes and devices are refused at once: a reader that waited for a pipe's writer would hold
+// a program's start for ever. Run in a child process, so a wait fails the test, not the run.
+TEST(IniFile, OnlyRegularFilesAreRead)
+{
+    TempDir dir;
+    const fs::path pipe = dir.Path / "program.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const fs::path &file : {pipe, fs::path("/dev/null"), fs::path("/dev/zero")}) {
+        SCOPED_TRACE(file.string());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(5); // a read that waits ends here, with a signal
+            try {
+                TKXIniFile ini(file);
+            } catch (const EKxError &e) {
+                ::_exit(std::string(e.what()).find("not a regular file") != std::string::npos ? 0 : 2);
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the read waited and was stopped";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read as a file, 2: another error";
+    }
+}
+
+// Writes keep the lookup index as they go (no rebuild per key): every read of the edited
+// object equals the read of its own text loaded afresh.
+TEST(IniFile, ReadsAfterManyWritesEqualThoseOfTheWrittenText)
+{
+    TKXIniFile ini;
+    ini.LoadFromBytes("top=1\n[a]\nx=1\n\n[b]\ny=2\n;c\n[A]\nz=3\n[c]\n");
+    const struct {
+        const char *Section, *Key, *Value;
+    } writes[] = {
+        {"a", "x", "10"},  // in place
+        {"a", "new", "n"}, // after the last key of the first [a] block
+        {"B", "y2", "v"},  // another case of the name
+        {"c", "first", "f"},
+        {"d", "k", "1"},   // a new section at the end
+        {"a", "more", "m"},
+        {"d", "k2", "2"},
+        {"A", "z", "30"},  // a key of the section's second block
+        {"b", "Y", "20"},
+    };
+    for (const auto &w : writes)
+        ini.WriteString(w.Section, w.Key, w.Value);
+    TKXIniFile fresh;
+    fresh.LoadFromBytes(ini.ToBytes());
+    EXPECT_EQ(ini.ReadSections(), fresh.ReadSections());
+    for (const std::string &section : fresh.ReadSections()) {
+        EXPECT_EQ(ini.ReadSection(section), fresh.ReadSection(section)) << section;
+        for (const std::string &key : fresh.ReadSection(section))
+            EXPECT_EQ(ini.ReadString(section, key, "?"), fresh.ReadString(section, key, "!")) << section << "/" << key;
+    }
+    for (const auto &w : writes)
+        EXPECT_EQ(ini.ReadString(w.Section, w.Key, "?"), w.Value) << w.Section << "/" << w.Key;
+    EXPECT_EQ(ini.ReadString("", "top", "?"), "1");
+}
+
+// What a save cut short left beside the file goes when it is old enough; a young one may be
+// a save under way, and names the save does not make are not its copies.
+TEST(IniFile, StaleTemporariesOfTheWriterAreRemoved)
+{
+    TempDir dir;
+    const fs::path file = dir.Path / "program.ini";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const struct {
+        const char *Name;
+        bool Old, Removed;
+    } cases[] = {
+        {".program.ini.aB3xY9", true, true},
+        {".program.ini.Qw7eR2", false, false},
+        {".program.ini.aB3xY", true, false},
+        {".program.ini.aB3x-9", true, false},
+        {"program.ini.aB3xY9", true, false},
+        {".other.ini.aB3xY9", true, false},
+    };
+    for (const auto &c : cases) {
+        WriteAll(dir.Path / c.Name, "x");
+        if (c.Old)
+            fs::last_write_time(dir.Path / c.Name, old);
+    }
+    EXPECT_EQ(TKXIniFile::RemoveStaleTemporaries(file, std::chrono::seconds(60)), 1);
+    for (const auto &c : cases)
+        EXPECT_EQ(fs::exists(dir.Path / c.Name), !c.Removed) << c.Name;
 }
 
 } // namespace

@@ -71,6 +71,12 @@ TEST_F(Setup, MeasureClampsAndMarksModified)
         {"InnerCircle beyond half the Width (500, set above)", [&] { m.SetInnerCircle(100); },
          [&] { return m.InnerCircleInternal(); }, 250},
         {"InnerCircle -1", [&] { m.SetInnerCircle(-1); }, [&] { return m.InnerCircleInternal(); }, 0},
+        // Sides end at 10 m: what a printer feeds and the editor can still scale.
+        {"Width 99999 mm", [&] { m.SetWidth(99999); }, [&] { return m.WidthInternal(); }, 1000000},
+        {"Height 1e12 mm", [&] { m.SetHeight(1e12f); }, [&] { return m.HeightInternal(); }, 1000000},
+        {"PaperWidth 999999 mm", [&] { m.SetPaperWidth(999999); }, [&] { return m.PaperWidthInternal(); }, 1000000},
+        {"Label 1e9 x 20 mm", [&] { m.SetLabelSizeMM(1e9f, 20); }, [&] { return m.WidthInternal(); }, 1000000},
+        {"Paper 30 x 1e30 mm", [&] { m.SetPaperSizeMM(30, 1e30f); }, [&] { return m.PaperHeightInternal(); }, 1000000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,6 +25,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -736,20 +742,43 @@ TEST_F(LabelFile, InnerCircleIsClampedToHalfTheWidthWhenRead)
     EXPECT_EQ(lab.Measure()->InnerCircleInternal(), 1500);
 }
 
-TEST_F(LabelFiles, LoadingAMissingFileLeavesAnEmptyLabel)
+// A missing file, and one that is no regular file (a named pipe, which a reader would wait
+// on for ever), leave an empty label and the one message.
+TEST_F(LabelFiles, LoadingAMissingFileOrAPipeLeavesAnEmptyLabel)
 {
-    TKXCustomLab lab;
-    lab.NewElement<zt::TestBox>();
-    zt::FakeUIServices ui;
-    lab.SetUIServices(&ui);
-    try {
-        lab.LoadLabel(Path("missing.eti"), false);
-        FAIL();
-    } catch (const EKxError &e) {
-        EXPECT_STREQ(e.what(), "ERROR READING FILE");
+    const QString pipe = Path("pipe.eti");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString &file : {Path("missing.eti"), pipe}) {
+        SCOPED_TRACE(file.toStdString());
+        TKXCustomLab lab;
+        lab.NewElement<zt::TestBox>();
+        zt::FakeUIServices ui;
+        lab.SetUIServices(&ui);
+        // Should the read wait on the pipe, a writer comes after a while and the test says so.
+        std::atomic<bool> done{false}, unblocked{false};
+        std::thread guard([&] {
+            for (int i = 0; i < 50 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!done) {
+                const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    unblocked = true;
+                    ::close(fd);
+                }
+            }
+        });
+        try {
+            lab.LoadLabel(file, false);
+            ADD_FAILURE() << "read";
+        } catch (const EKxError &e) {
+            EXPECT_STREQ(e.what(), "ERROR READING FILE");
+        }
+        done = true;
+        guard.join();
+        EXPECT_FALSE(unblocked) << "the read waited on the pipe";
+        EXPECT_EQ(lab.ElementCount(), 0);
+        EXPECT_EQ(ui.BusyDepth, 0);
     }
-    EXPECT_EQ(lab.ElementCount(), 0);
-    EXPECT_EQ(ui.BusyDepth, 0);
 }
 
 // Mended: a text too long for the format was written as an empty text; the save is refused
