@@ -1,4 +1,7 @@
 #include "data/KXDataModule.h"
+
+#include "data/external/KXCsvDataSet.h"
+#include "data/external/KXExtFile.h"
 #include "data/KXDatasetFilter.h"
 
 #include "core/KXError.h"
@@ -813,6 +816,22 @@ int32_t TDM::AddFieldSqlite(int32_t IdTable, const QString &TypedName, int Type,
     const auto id = int32_t(sqlite3_last_insert_rowid(db));
     transaction.Commit();
     return id;
+}
+
+// ---------------------------------------------------------------------------------------
+// External files
+
+TKXCsvDataSet *TDM::CsvDataSet()
+{
+    for (QObject *child : children())
+        if (auto *d = dynamic_cast<TKXCsvDataSet *>(child))
+            return d;
+    return new TKXCsvDataSet(CsvDataSetName, this);
+}
+
+void TDM::CloseExtDataSets()
+{
+    CsvDataSet()->Close();
 }
 
 } // namespace kx

@@ -37,6 +37,7 @@ struct sqlite3;
 namespace kx {
 
 class TKXCustomLab;
+class TKXCsvDataSet;
 
 // ---------------------------------------------------------------------------------------
 // Field kinds (DEF_FIELDS.TYPE) and names
@@ -187,6 +188,12 @@ public:
 
     // Removes the label's dataset items of database tables, keeping those of external files.
     static void LimpiaDatasetSqlite(TKXCustomLab &Lab);
+
+    // --- External files ----------------------------------------------------------------------
+    // The datasets of linked files, children named "CsvDataSet" (text and CSV files) and
+    // "ADODataSet" (workbooks and Access databases), made on first use. Closes both.
+    TKXCsvDataSet *CsvDataSet();
+    void CloseExtDataSets();
 
 private:
     void Report(const QString &Text) const;
