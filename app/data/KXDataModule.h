@@ -38,6 +38,7 @@ namespace kx {
 
 class TKXCustomLab;
 class TKXCsvDataSet;
+class TKXAdoDataSet;
 
 // ---------------------------------------------------------------------------------------
 // Field kinds (DEF_FIELDS.TYPE) and names
@@ -193,7 +194,15 @@ public:
     // The datasets of linked files, children named "CsvDataSet" (text and CSV files) and
     // "ADODataSet" (workbooks and Access databases), made on first use. Closes both.
     TKXCsvDataSet *CsvDataSet();
+    TKXAdoDataSet *ADODataSet();
     void CloseExtDataSets();
+    // Opens File of kind Kind (a text file with Separator and HasHeader; a workbook's sheet
+    // or an Access table named Table) on a new dataset first; only when that succeeds are
+    // both external datasets closed and the new one put in the place of the one of its
+    // name, and answered. On failure EKxError, and the module's datasets (and whatever a
+    // label is bound to) stay exactly as they were.
+    TKXDataSet *OpenExtDataSet(TKXExtFileType Kind, const QString &File, TKXExtSeparator Separator,
+                               bool HasHeader, const QString &Table);
 
 private:
     void Report(const QString &Text) const;
