@@ -2,6 +2,7 @@
 
 #include "core/KXError.h"
 #include "data/external/KXExtFile.h"
+#include "data/external/KXXlsxReader.h"
 
 namespace kx {
 
@@ -9,6 +10,7 @@ QStringList ListExtTables(TKXExtFileType Kind, const QString &File)
 {
     CheckExtFile(File);
     switch (Kind) {
+    case TKXExtFileType::efExcelXlsx: return TKXXlsxReader(File).ListedNames();
     default: throw EKxError("Not a workbook or an Access database: " + File.toStdString());
     }
 }
@@ -16,8 +18,8 @@ QStringList ListExtTables(TKXExtFileType Kind, const QString &File)
 std::unique_ptr<TKXExtTableReader> OpenExtTable(TKXExtFileType Kind, const QString &File, const QString &Table)
 {
     CheckExtFile(File);
-    (void)Table;
     switch (Kind) {
+    case TKXExtFileType::efExcelXlsx: return TKXXlsxReader(File).OpenSheet(Table);
     default: throw EKxError("Not a workbook or an Access database: " + File.toStdString());
     }
 }
