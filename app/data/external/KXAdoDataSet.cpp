@@ -2,6 +2,7 @@
 
 #include "core/KXError.h"
 #include "data/external/KXExtFile.h"
+#include "data/external/KXReaderProcess.h"
 #include "data/external/KXXlsxReader.h"
 
 namespace kx {
@@ -11,6 +12,8 @@ QStringList ListExtTables(TKXExtFileType Kind, const QString &File)
     CheckExtFile(File);
     switch (Kind) {
     case TKXExtFileType::efExcelXlsx: return TKXXlsxReader(File).ListedNames();
+    case TKXExtFileType::efExcelXls:
+    case TKXExtFileType::efAccess: return ProcessListTables(Kind, File);
     default: throw EKxError("Not a workbook or an Access database: " + File.toStdString());
     }
 }
@@ -20,6 +23,15 @@ std::unique_ptr<TKXExtTableReader> OpenExtTable(TKXExtFileType Kind, const QStri
     CheckExtFile(File);
     switch (Kind) {
     case TKXExtFileType::efExcelXlsx: return TKXXlsxReader(File).OpenSheet(Table);
+    case TKXExtFileType::efExcelXls:
+    case TKXExtFileType::efAccess: {
+        // The table must be one the file lists (the reader matches names exactly; the
+        // spreadsheet providers ignore letter case).
+        for (const QString &t : ProcessListTables(Kind, File))
+            if (SameName(t, Table) || SameName(SheetOfListName(t), SheetOfListName(Table)))
+                return ProcessOpenTable(Kind, File, t);
+        throw EKxError(("There is no sheet or table " + Table + " in " + File).toStdString());
+    }
     default: throw EKxError("Not a workbook or an Access database: " + File.toStdString());
     }
 }
