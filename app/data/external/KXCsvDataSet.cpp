@@ -84,8 +84,8 @@ bool TKXCsvDataSet::ReadNext(TKXRecord &Row)
         ++FNextIndex;
         Row.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
-            if (i < FScratch.size() && !FScratch[i].isEmpty())
-                Row[size_t(i)] = FScratch[i];
+            if (i < FScratch.Count() && !FScratch.Field(i).isEmpty())
+                Row[size_t(i)] = FScratch.Field(i).toString();
             else
                 Row[size_t(i)] = QVariant();
         }
@@ -132,10 +132,11 @@ int64_t TKXCsvDataSet::DoRecordCount()
     int64_t pos = FDataStart, count = 0;
     const int n = FieldCount();
     TKXRecord row(static_cast<size_t>(n));
-    QStringList fields;
+    TKXCsvRecord fields;
     while (FReader->ReadRecord(pos, fields)) {
         for (int i = 0; i < n; ++i)
-            row[size_t(i)] = i < fields.size() && !fields[i].isEmpty() ? QVariant(fields[i]) : QVariant();
+            row[size_t(i)] = i < fields.Count() && !fields.Field(i).isEmpty() ? QVariant(fields.Field(i).toString())
+                                                                             : QVariant();
         if (Matches(row))
             ++count;
     }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "data/KXDataset.h"
+#include "data/external/KXCsvReader.h"
 
 #include <QChar>
 #include <QString>
@@ -19,8 +20,6 @@
 #include <memory>
 
 namespace kx {
-
-class TKXCsvReader;
 
 class TKXCsvDataSet : public TKXDataSet {
 public:
@@ -60,7 +59,7 @@ private:
     int64_t FDataStart = 0; // offset of the first data record
     int64_t FPos = 0;       // offset of the next record to read
     int64_t FNextIndex = 0; // 0-based record number (among the data records) at FPos
-    QStringList FScratch;
+    TKXCsvRecord FScratch; // the record being read
 };
 
 } // namespace kx

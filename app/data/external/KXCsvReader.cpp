@@ -193,47 +193,106 @@ bool TKXCsvReader::Scan(int64_t &Offset, F &&OnField) const
     }
 }
 
-QString TKXCsvReader::Decode(int64_t From, int64_t To, bool Quoted) const
+void TKXCsvReader::Decode(int64_t From, int64_t To, bool Quoted, std::u16string &Out) const
 {
     if (To <= From)
-        return {};
+        return;
     const uchar *p = FData + FStart;
-    QString s;
+    if (FEncoding == TEncoding::Utf8 || FEncoding == TEncoding::Windows1252) {
+        // Most fields are plain ASCII: widened in one go, and read again byte by byte only
+        // when they hold something else (or a doubled quote).
+        const size_t old = Out.size();
+        const size_t len = size_t(To - From);
+        Out.resize(old + len);
+        char16_t *d = Out.data() + old;
+        const uchar *s = p + From;
+        uchar high = 0;
+        bool quote = false;
+        for (size_t i = 0; i < len; ++i) {
+            d[i] = s[i];
+            high |= s[i];
+            quote |= s[i] == '"';
+        }
+        if (!(high & 0x80) && !(Quoted && quote))
+            return;
+        Out.resize(old);
+    }
     switch (FEncoding) {
     case TEncoding::Utf8:
-        s = QString::fromUtf8(reinterpret_cast<const char *>(p + From), qsizetype(To - From));
+        for (int64_t i = From; i < To;) {
+            const uchar c = p[i];
+            if (c < 0x80) {
+                Out.push_back(char16_t(c));
+                // Within a quoted field's text every quote is the first of a doubled pair.
+                i += Quoted && c == '"' ? 2 : 1;
+                continue;
+            }
+            // A sequence; a malformed one (possible only after a UTF-8 mark) is U+FFFD.
+            const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+            uint32_t cp = len == 4 ? (c & 0x07) : len == 3 ? (c & 0x0F) : (c & 0x1F);
+            bool ok = len > 0 && i + len <= To;
+            for (int k = 1; ok && k < len; ++k) {
+                ok = (p[i + k] & 0xC0) == 0x80;
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            }
+            if (ok && ((len == 2 && cp < 0x80) || (len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+                       (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
+                ok = false;
+            if (!ok) {
+                Out.push_back(u'\xFFFD');
+                ++i;
+                continue;
+            }
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                Out.push_back(char16_t(0xD800 + (cp >> 10)));
+                Out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+            } else {
+                Out.push_back(char16_t(cp));
+            }
+            i += len;
+        }
         break;
     case TEncoding::Windows1252: {
         const char16_t *table = Table1252();
-        s.resize(qsizetype(To - From));
-        QChar *out = s.data();
-        for (int64_t i = From; i < To; ++i)
-            *out++ = QChar(table[p[i]]);
+        for (int64_t i = From; i < To;) {
+            Out.push_back(table[p[i]]);
+            i += Quoted && p[i] == '"' ? 2 : 1;
+        }
         break;
     }
     case TEncoding::Utf16LE:
-    case TEncoding::Utf16BE: {
-        s.resize(qsizetype(To - From));
-        QChar *out = s.data();
-        for (int64_t i = From; i < To; ++i)
-            *out++ = QChar(FEncoding == TEncoding::Utf16LE ? TUtf16LE{p}(i) : TUtf16BE{p}(i));
+    case TEncoding::Utf16BE:
+        for (int64_t i = From; i < To;) {
+            const char16_t u = FEncoding == TEncoding::Utf16LE ? TUtf16LE{p}(i) : TUtf16BE{p}(i);
+            Out.push_back(u);
+            i += Quoted && u == u'"' ? 2 : 1;
+        }
         break;
     }
-    }
-    if (Quoted && s.contains(QLatin1Char('"')))
-        s.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return s;
+}
+
+bool TKXCsvReader::ReadRecord(int64_t &Offset, TKXCsvRecord &Record) const
+{
+    Record.Text.clear();
+    Record.Bounds.clear();
+    return Scan(Offset, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
+        const size_t start = Record.Text.size();
+        Decode(From, To, Quoted, Record.Text);
+        Decode(TailFrom, TailTo, false, Record.Text);
+        Record.Bounds.emplace_back(start, Record.Text.size() - start);
+    });
 }
 
 bool TKXCsvReader::ReadRecord(int64_t &Offset, QStringList &Fields) const
 {
+    TKXCsvRecord record;
     Fields.clear();
-    return Scan(Offset, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
-        QString f = Decode(From, To, Quoted);
-        if (TailTo > TailFrom)
-            f += Decode(TailFrom, TailTo, false);
-        Fields.append(f);
-    });
+    if (!ReadRecord(Offset, record))
+        return false;
+    for (int i = 0; i < record.Count(); ++i)
+        Fields.append(record.Field(i).toString());
+    return true;
 }
 
 bool TKXCsvReader::SkipRecord(int64_t &Offset) const

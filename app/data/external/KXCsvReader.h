@@ -18,12 +18,25 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace kx {
+
+// One record as read: its fields' texts side by side in one buffer that is used again for
+// the next record, so reading a file allocates nothing per field.
+struct TKXCsvRecord {
+    int Count() const { return int(Bounds.size()); }
+    QStringView Field(int I) const
+    {
+        return QStringView(Text.data() + Bounds[size_t(I)].first, qsizetype(Bounds[size_t(I)].second));
+    }
+    std::u16string Text;                      // the decoded fields, one after the other
+    std::vector<std::pair<size_t, size_t>> Bounds; // start and length of each field in Text
+};
 
 class TKXCsvReader {
 public:
@@ -43,8 +56,10 @@ public:
     // --- Sequential reading ------------------------------------------------------------
     // Offsets are positions of code units (bytes, or 16-bit units in UTF-16) after the BOM.
     int64_t FirstRecord() const;
-    // Reads the record starting at Offset into Fields and answers the offset of the record
+    // Reads the record starting at Offset into Record and answers the offset of the record
     // after it (past empty lines); false when Offset is at the end.
+    bool ReadRecord(int64_t &Offset, TKXCsvRecord &Record) const;
+    // The same, each field a string of its own.
     bool ReadRecord(int64_t &Offset, QStringList &Fields) const;
     // Passes over the record at Offset without decoding it; false at the end.
     bool SkipRecord(int64_t &Offset) const;
@@ -61,7 +76,9 @@ private:
     void BuildIndex();
     char16_t Unit(int64_t I) const;
     template <typename F> bool Scan(int64_t &Offset, F &&OnField) const;
-    QString Decode(int64_t From, int64_t To, bool Quoted) const;
+    // Appends the text of units [From, To) to Out; in a quoted field's text a doubled quote
+    // is one quote.
+    void Decode(int64_t From, int64_t To, bool Quoted, std::u16string &Out) const;
 
     std::unique_ptr<QFile> FFile;
     const uchar *FData = nullptr; // the file's bytes

@@ -222,7 +222,7 @@ bool CustomDateFormat(const QString &Code)
 }
 
 // "AB12" -> 27 (0-based column); -1 without letters.
-int ColumnOf(const QString &Ref)
+int ColumnOf(QStringView Ref)
 {
     int col = 0, letters = 0;
     for (QChar c : Ref) {
@@ -404,7 +404,7 @@ public:
 
     bool Next(std::vector<QVariant> &Row) override
     {
-        std::vector<TCell> cells;
+        std::vector<TCell> &cells = FCells;
         if (FNextAhead < FAhead.size()) {
             cells = FAhead[FNextAhead++];
         } else {
@@ -435,6 +435,9 @@ private:
     {
         FXml.reset();
         FXml = std::make_unique<TXmlPart>(FBook->Zip, FPart);
+        // Sheets name their elements without a prefix: nothing to resolve, and the tokenizer
+        // is faster without it.
+        FXml->X.setNamespaceProcessing(false);
         FInData = false;
     }
 
@@ -505,11 +508,21 @@ private:
                     x.Skip();
                     continue;
                 }
-                const QString ref = Attr(x.X, "r");
+                // Attributes as views: a sheet has millions of cells.
+                const QXmlStreamAttributes attrs = x.X.attributes();
+                const QStringView ref = attrs.value(QLatin1String("r"));
                 const int at = ref.isEmpty() ? col + 1 : ColumnOf(ref);
                 col = at < 0 ? col + 1 : at;
-                const QString type = Attr(x.X, "t");
-                const int style = Attr(x.X, "s").toInt();
+                const QStringView t = attrs.value(QLatin1String("t"));
+                const char type = t.isEmpty() ? 'n'
+                                  : t == QLatin1String("s")         ? 's'
+                                  : t == QLatin1String("inlineStr") ? 'i'
+                                  : t == QLatin1String("str")       ? 'f'
+                                  : t == QLatin1String("b")         ? 'b'
+                                  : t == QLatin1String("e")         ? 'e'
+                                                                    : 'n';
+                const QStringView s = attrs.value(QLatin1String("s"));
+                const int style = s.isEmpty() ? 0 : s.toInt();
                 TCell cell = ReadCell(x, type, style);
                 if (col >= MaxColumns)
                     continue;
@@ -526,7 +539,9 @@ private:
     }
 
     // The cell whose start tag was just read, up to its end tag.
-    TCell ReadCell(TXmlPart &x, const QString &Type, int Style)
+    // Type: 's' shared string, 'i' inline string, 'f' a formula's text, 'b' boolean, 'e'
+    // error, 'n' number.
+    TCell ReadCell(TXmlPart &x, char Type, int Style)
     {
         QString v, inlineText;
         bool hasInline = false;
@@ -555,23 +570,23 @@ private:
             }
         }
         TCell c;
-        if (Type == QLatin1String("s")) {
+        if (Type == 's') {
             bool ok = false;
             const int i = v.toInt(&ok);
             if (ok && i >= 0 && i < FBook->Strings.size()) {
                 c.Kind = TCellKind::Text;
                 c.Text = FBook->Strings[i];
             }
-        } else if (Type == QLatin1String("inlineStr")) {
+        } else if (Type == 'i') {
             c.Kind = TCellKind::Text;
             c.Text = inlineText;
-        } else if (Type == QLatin1String("str")) {
+        } else if (Type == 'f') {
             c.Kind = TCellKind::Text;
             c.Text = v;
-        } else if (Type == QLatin1String("b")) {
+        } else if (Type == 'b') {
             c.Kind = TCellKind::Boolean;
             c.Number = v.trimmed() == QLatin1String("1") ? 1 : 0;
-        } else if (Type == QLatin1String("e")) {
+        } else if (Type == 'e') {
             // An error value (#N/A, #DIV/0!) reads as nothing.
         } else if (!v.isEmpty()) {
             bool ok = false;
@@ -598,6 +613,7 @@ private:
     std::vector<TKXFieldDef> FFields;
     std::vector<std::vector<TCell>> FAhead; // the sampled rows, served first
     size_t FNextAhead = 0;
+    std::vector<TCell> FCells; // the row being read
 };
 
 } // namespace
