@@ -24,14 +24,7 @@ std::unique_ptr<TKXExtTableReader> OpenExtTable(TKXExtFileType Kind, const QStri
     switch (Kind) {
     case TKXExtFileType::efExcelXlsx: return TKXXlsxReader(File).OpenSheet(Table);
     case TKXExtFileType::efExcelXls:
-    case TKXExtFileType::efAccess: {
-        // The table must be one the file lists (the reader matches names exactly; the
-        // spreadsheet providers ignore letter case).
-        for (const QString &t : ProcessListTables(Kind, File))
-            if (SameName(t, Table) || SameName(SheetOfListName(t), SheetOfListName(Table)))
-                return ProcessOpenTable(Kind, File, t);
-        throw EKxError(("There is no sheet or table " + Table + " in " + File).toStdString());
-    }
+    case TKXExtFileType::efAccess: return ProcessOpenTable(Kind, File, Table);
     default: throw EKxError("Not a workbook or an Access database: " + File.toStdString());
     }
 }

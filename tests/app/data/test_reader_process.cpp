@@ -107,6 +107,16 @@ TEST(ReaderProcess, AccessTableMatchesMdbExport)
     ds.First();
     EXPECT_EQ(ds.FieldByName("IDCol").AsInteger(), 1);
     EXPECT_EQ(ds.FieldByName("LongTextCol").AsString(), "Hello");
+    // Names as the providers take them: letter case ignored; system tables are not tables.
+    ds.Close();
+    ds.SetTableName("datetest");
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 6);
+    ds.Close();
+    for (const char *name : {"MSysObjects", "Nope"}) {
+        ds.SetTableName(name);
+        EXPECT_THROW(ds.Open(), EKxError) << name;
+    }
 }
 
 TEST(ReaderProcess, XlsWorkbookWithSeveralSheetsAndDates)

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <csignal>
+#include <strings.h>
 #include <unistd.h>
 
 namespace {
@@ -143,8 +144,9 @@ int XlsRead(const char *File, const char *Sheet)
     int index = -1;
     for (unsigned int i = 0; i < count && index < 0; ++i) {
         const char *name = nullptr;
+        // Letter case ignored (ASCII only), as the spreadsheet providers compare sheet names.
         if (freexl_get_worksheet_name(x.H, (unsigned short)i, &name) == FREEXL_OK && name &&
-            std::strcmp(name, Sheet) == 0)
+            strcasecmp(name, Sheet) == 0)
             index = int(i);
     }
     if (index < 0)
@@ -255,7 +257,18 @@ int MdbRead(const char *File, const char *Table)
     Mdb m;
     if (!MdbOpen(m, File))
         return Fail("not a readable Access database");
-    m.T = mdb_read_table_by_name(m.H, const_cast<gchar *>(Table), MDB_TABLE);
+    // The table as the catalogue names it, letter case ignored (ASCII only); never a system
+    // table.
+    // (A copy: reading the table reads the catalogue again, freeing its entries.)
+    std::string found;
+    for (unsigned int i = 0; i < m.H->num_catalog && found.empty(); ++i) {
+        auto *e = static_cast<MdbCatalogEntry *>(g_ptr_array_index(m.H->catalog, i));
+        if (e->object_type == MDB_TABLE && !mdb_is_system_table(e) && strcasecmp(e->object_name, Table) == 0)
+            found = e->object_name;
+    }
+    if (found.empty())
+        return Fail(std::string("the database has no table ") + Table);
+    m.T = mdb_read_table_by_name(m.H, found.data(), MDB_TABLE);
     if (!m.T)
         return Fail(std::string("the database has no table ") + Table);
     if (!mdb_read_columns(m.T))
