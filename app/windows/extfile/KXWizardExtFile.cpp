@@ -42,6 +42,15 @@ QString Trimmed(QString Text)
     return Text.trimmed();
 }
 
+// A page's explanation, above its controls: the wizard's header has room for one line and
+// these run to several.
+QLabel *SubTitle(const QString &Text, QWidget *Page)
+{
+    auto *label = new QLabel(Text, Page);
+    label->setWordWrap(true);
+    return label;
+}
+
 } // namespace
 
 TFWizardExtFile::TFWizardExtFile(const TKXCustomLab &Lab, QWidget *Parent)
@@ -58,12 +67,9 @@ TFWizardExtFile::TFWizardExtFile(const TKXCustomLab &Lab, QWidget *Parent)
     PaginaInicio = new QWizardPage(this);
     PaginaInicio->setObjectName(QStringLiteral("PaginaInicio"));
     PaginaInicio->setTitle(m.KXWzdHFile1);
-    PaginaInicio->setSubTitle(m.KXWzdSFile1);
     {
-        auto *text = new QLabel(m.KXWzdSFile1, PaginaInicio);
-        text->setWordWrap(true);
         auto *lay = new QVBoxLayout(PaginaInicio);
-        lay->addWidget(text);
+        lay->addWidget(SubTitle(m.KXWzdSFile1, PaginaInicio));
         lay->addStretch();
     }
 
@@ -73,7 +79,6 @@ TFWizardExtFile::TFWizardExtFile(const TKXCustomLab &Lab, QWidget *Parent)
     PaginaSelecArchivo = filePage;
     PaginaSelecArchivo->setObjectName(QStringLiteral("PaginaSelecArchivo"));
     PaginaSelecArchivo->setTitle(m.KXWzdHFile2);
-    PaginaSelecArchivo->setSubTitle(m.KXWzdSFile2);
     EdExtFileName = new QLineEdit(PaginaSelecArchivo);
     EdExtFileName->setObjectName(QStringLiteral("EdExtFileName"));
     BtBrowse = new QToolButton(PaginaSelecArchivo);
@@ -90,15 +95,16 @@ TFWizardExtFile::TFWizardExtFile(const TKXCustomLab &Lab, QWidget *Parent)
     CBHojaExcel->setObjectName(QStringLiteral("CBHojaExcel"));
     {
         auto *lay = new QGridLayout(PaginaSelecArchivo);
-        lay->addWidget(EdExtFileName, 0, 0, 1, 2);
-        lay->addWidget(BtBrowse, 0, 2);
-        lay->addWidget(LabSeparaCampos, 1, 0);
-        lay->addWidget(CbSeparaCampos, 1, 1, 1, 2);
-        lay->addWidget(CKIncludeHeader, 2, 1, 1, 2);
-        lay->addWidget(LabHojaExcel, 3, 0);
-        lay->addWidget(CBHojaExcel, 3, 1, 1, 2);
+        lay->addWidget(SubTitle(m.KXWzdSFile2, PaginaSelecArchivo), 0, 0, 1, 3);
+        lay->addWidget(EdExtFileName, 1, 0, 1, 2);
+        lay->addWidget(BtBrowse, 1, 2);
+        lay->addWidget(LabSeparaCampos, 2, 0);
+        lay->addWidget(CbSeparaCampos, 2, 1, 1, 2);
+        lay->addWidget(CKIncludeHeader, 3, 1, 1, 2);
+        lay->addWidget(LabHojaExcel, 4, 0);
+        lay->addWidget(CBHojaExcel, 4, 1, 1, 2);
         lay->setColumnStretch(1, 1);
-        lay->setRowStretch(4, 1);
+        lay->setRowStretch(5, 1);
     }
     filePage->Check = [this] { return PaginaSelecArchivoNextButtonClick(); };
     connect(EdExtFileName, &QLineEdit::editingFinished, this, [this] { EdExtFileNameEditingFinished(); });
@@ -110,7 +116,6 @@ TFWizardExtFile::TFWizardExtFile(const TKXCustomLab &Lab, QWidget *Parent)
     PageCampos = fieldsPage;
     PageCampos->setObjectName(QStringLiteral("PageCampos"));
     PageCampos->setTitle(m.KXWzdHFile3);
-    PageCampos->setSubTitle(m.KXWzdSFile3);
     CkListCampos = new QListWidget(PageCampos);
     CkListCampos->setObjectName(QStringLiteral("CkListCampos"));
     LabFiledRepe = new QLabel(Trimmed(m.KXWzdFileFldRep), PageCampos);
@@ -118,9 +123,10 @@ TFWizardExtFile::TFWizardExtFile(const TKXCustomLab &Lab, QWidget *Parent)
     CBFiledRepe->setObjectName(QStringLiteral("CBFiledRepe"));
     {
         auto *lay = new QGridLayout(PageCampos);
-        lay->addWidget(CkListCampos, 0, 0, 1, 2);
-        lay->addWidget(LabFiledRepe, 1, 0);
-        lay->addWidget(CBFiledRepe, 1, 1);
+        lay->addWidget(SubTitle(m.KXWzdSFile3, PageCampos), 0, 0, 1, 2);
+        lay->addWidget(CkListCampos, 1, 0, 1, 2);
+        lay->addWidget(LabFiledRepe, 2, 0);
+        lay->addWidget(CBFiledRepe, 2, 1);
         lay->setColumnStretch(1, 1);
     }
     fieldsPage->Check = [this] { return PageCamposNextButtonClick(); };
@@ -266,6 +272,9 @@ void TFWizardExtFile::CheckExtFile()
         break;
     }
     default:
+        // No file yet, or one of no known kind: there is no sheet to choose.
+        LabHojaExcel->hide();
+        CBHojaExcel->hide();
         break;
     }
 }
