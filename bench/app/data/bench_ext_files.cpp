@@ -461,6 +461,13 @@ void PrintRecords(benchmark::State &State, bool FromCsv)
         lab.Printer().SelectPdfFile(pdf);
         lab.PrintLabels(-1, TKXPrintKind::pkDriver);
     }
+    // The pages printed (334 for 10,000 labels of 30 a page), to see the run was whole.
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(30000);
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const int at = int(out.indexOf(QStringLiteral("Pages:")));
+    State.counters["pages"] = at < 0 ? -1 : out.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toDouble();
 }
 void BM_Print10000FromCsv(benchmark::State &State) { PrintRecords(State, true); }
 void BM_Print10000FromSqlite(benchmark::State &State) { PrintRecords(State, false); }
