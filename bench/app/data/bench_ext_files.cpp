@@ -327,6 +327,44 @@ void BM_XlsFirstPage(benchmark::State &State)
 }
 BENCHMARK(BM_XlsFirstPage)->Unit(benchmark::kMillisecond);
 
+// --- MDB -------------------------------------------------------------------------------
+// No Debian package writes Access files, so the only database at hand is the shared
+// fixture (six rows): the whole read through the reader process against mdb-export of the
+// same table, both a process start and the same library.
+
+const QString MdbFixture = QStringLiteral(ZANTOR_SHARED_FIXTURES "/mdb/DateTestDatabase.mdb");
+
+void BM_MdbFixtureWholeRead(benchmark::State &State)
+{
+    if (!QFileInfo::exists(MdbFixture)) {
+        State.SkipWithError("no shared fixtures");
+        return;
+    }
+    for (auto _ : State) {
+        TKXAdoDataSet ds;
+        ds.SetFile(TKXExtFileType::efAccess, MdbFixture);
+        ds.SetTableName(QStringLiteral("DateTest"));
+        ds.Open();
+        benchmark::DoNotOptimize(ReadAll(ds));
+    }
+}
+BENCHMARK(BM_MdbFixtureWholeRead)->Unit(benchmark::kMillisecond);
+
+void BM_MdbExportFixture(benchmark::State &State)
+{
+    if (!QFileInfo::exists(MdbFixture)) {
+        State.SkipWithError("no shared fixtures");
+        return;
+    }
+    for (auto _ : State) {
+        QProcess p;
+        p.start(QStringLiteral("mdb-export"), {MdbFixture, QStringLiteral("DateTest")});
+        p.waitForFinished(30000);
+        benchmark::DoNotOptimize(p.readAllStandardOutput());
+    }
+}
+BENCHMARK(BM_MdbExportFixture)->Unit(benchmark::kMillisecond);
+
 // --- Labels ----------------------------------------------------------------------------
 
 // A label of one column of bound texts, saved linked to the CSV file or not linked.
@@ -372,6 +410,8 @@ void LoadLabel(benchmark::State &State, bool Linked)
         TKXCustomLab lab;
         lab.SetDataMod(&module);
         lab.OnReadData = [&](TObject *) {
+            if (lab.ExtFileType() == TKXExtFileType::efNone)
+                return;
             auto *ds = new TKXCsvDataSet(QStringLiteral("CsvDataSet"), &module);
             ds->SetFileName(lab.ExtFileName());
             ds->Open();
