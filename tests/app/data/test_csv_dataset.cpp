@@ -196,10 +196,30 @@ TEST_F(CsvFiles, RefusedFilesRaiseAndLeaveTheDatasetClosed)
     const QString empty = Write("empty.csv", "");
     const QString blank = Write("blank.csv", "\r\n\n");
     QDir(dir.path()).mkdir("folder.csv");
-    for (const QString &path : {dir.filePath("missing.csv"), empty, blank, dir.filePath("folder.csv")}) {
+    // Past the size cap (a sparse file: no disk is used).
+    const QString huge = Write("huge.csv", "A\n");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(MaxExtFileSize + 1));
+    }
+    struct Case {
+        QString Path;
+        const char *Said;
+    } cases[] = {
+        {dir.filePath("missing.csv"), "does not exist"}, {empty, "no records"},
+        {blank, "no records"},                           {dir.filePath("folder.csv"), "Not a regular file"},
+        {huge, "larger than 2 GiB"},
+    };
+    for (const Case &c : cases) {
         TKXCsvDataSet ds;
-        ds.SetFileName(path);
-        EXPECT_THROW(ds.Open(), EKxError) << path.toStdString();
+        ds.SetFileName(c.Path);
+        try {
+            ds.Open();
+            ADD_FAILURE() << "opened " << c.Path.toStdString();
+        } catch (const EKxError &e) {
+            EXPECT_NE(std::string(e.what()).find(c.Said), std::string::npos) << e.what();
+        }
         EXPECT_FALSE(ds.Active());
     }
 }
