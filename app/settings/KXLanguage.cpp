@@ -179,6 +179,7 @@ const TMessageKey MessageKeys[] = {
     {"messages", "KXMSelectExcelSheet", &M::KXMSelectExcelSheet},
     {"messages", "KXMSelectAccessTable", &M::KXMSelectAccessTable},
     {"messages", "KXMSelectFile", &M::KXMSelectFile},
+    {"messages", "KXMRepetitionName", &M::KXMRepetitionName},
     {"error", "KXEErrorOpenExcel", &M::KXEErrorOpenExcel},
     {"error", "KXEErrorOpenAccess", &M::KXEErrorOpenAccess},
     {"error", "KXEErrorOpenFile", &M::KXEErrorOpenFile},

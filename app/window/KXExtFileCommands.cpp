@@ -44,7 +44,7 @@ void TFMain::ExFileExecute()
     if (ExtDataSetNameOf(kind).isEmpty())
         return;
     if (!IsAnsiText(repetition.toStdU16String()))
-        throw EKxError(wizard.MsgRepetitionName.arg(repetition).toStdString());
+        throw EKxError(TFWizardExtFile::RepetitionNameText(repetition).toStdString());
 
     // The file first: the label changes only once it is open.
     TKXDataSet *data = nullptr;

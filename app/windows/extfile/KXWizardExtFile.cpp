@@ -374,7 +374,7 @@ bool TFWizardExtFile::PageCamposNextButtonClick()
     }
     const QString rep = FieldRepetition();
     if (!IsAnsiText(rep.toStdU16String())) {
-        Prompts().ShowError(MsgRepetitionName.arg(rep));
+        Prompts().ShowError(RepetitionNameText(rep));
         return false;
     }
     TKXDataSet *data = FModel->DataSet();
@@ -407,6 +407,13 @@ bool TFWizardExtFile::PageCamposNextButtonClick()
             DBGrid->setColumnWidth(c, width);
     }
     return true;
+}
+
+QString TFWizardExtFile::RepetitionNameText(const QString &Field)
+{
+    QString text = Msgs().KXMRepetitionName;
+    const int at = int(text.indexOf(QStringLiteral("%s")));
+    return at < 0 ? text + QStringLiteral(": ") + Field : text.replace(at, 2, Field);
 }
 
 QString TFWizardExtFile::ExtFileName() const

@@ -96,10 +96,8 @@ public:
     TKXAdoDataSet &ADODataSetW() const { return *FADODataSetW; }
     designer::TKXRecordModel &DSData() const { return *FModel; }
 
-    // Said when the repetition field's name cannot be kept in a label file; %1 the name.
-    QString MsgRepetitionName = QStringLiteral(
-        "The field \"%1\" cannot give the copies of each record: a label keeps that field's name in "
-        "Windows-1252, which lacks some of its characters. Choose another field or rename the column.");
+    // What is said when the repetition field's name cannot be kept in a label file.
+    static QString RepetitionNameText(const QString &Field);
 
 private:
     void FormCreate();
