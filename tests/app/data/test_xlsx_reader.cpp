@@ -1,15 +1,23 @@
 // The .xlsx reader over workbooks written by independent writers: libxlsxwriter (with shared
 // strings, and in its constant-memory mode with inline strings) and python3-openpyxl; and a
 // zip bomb made with Python's zipfile.
+#include "EditorFixture.h"
+#include "ScriptedPrompts.h"
+
 #include "core/KXError.h"
 #include "core/KXFormat.h"
 #include "data/external/KXAdoDataSet.h"
 #include "data/external/KXXlsxReader.h"
+#include "dialogs/KXRecordModel.h"
+#include "document/KXBaseLab.h"
+#include "windows/extfile/KXWizardExtFile.h"
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -230,4 +238,40 @@ TEST(XlsxReader, DamagedFilesRaise)
     };
     for (const QByteArray &bytes : cases)
         EXPECT_THROW(TKXXlsxReader{bytes}, EKxError);
+}
+
+// A label linked to the second sheet opens the wizard with that sheet chosen; another file
+// empties the sheet box.
+TEST(XlsxReader, WizardChoosesTheLabelsSheet)
+{
+    zt::RequireWidgetApp();
+    zt::TKXScriptedPrompts prompts;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("two.xlsx");
+    lxw_workbook *wb = workbook_new(path.toUtf8().constData());
+    for (const char *name : {"Sheet1", "Sheet2"}) {
+        lxw_worksheet *ws = workbook_add_worksheet(wb, name);
+        worksheet_write_string(ws, 0, 0, "Code", nullptr);
+        worksheet_write_string(ws, 1, 0, name, nullptr);
+    }
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    TKXCustomLab lab;
+    lab.NewLabel();
+    lab.SetExtFileName(path);
+    lab.SetExtFileType(TKXExtFileType::efExcelXlsx);
+    lab.SetExtTableDisplay("Sheet2$");
+    TFWizardExtFile w(lab);
+    w.show();
+    ASSERT_EQ(w.CBHojaExcel->count(), 2);
+    EXPECT_EQ(w.CBHojaExcel->currentText(), "Sheet2$");
+    w.next();
+    w.next();
+    ASSERT_EQ(w.currentId(), TFWizardExtFile::PageCamposId);
+    EXPECT_EQ(w.ExtTableDisplay(), "Sheet2$");
+    EXPECT_EQ(w.DSData().DataSet()->FieldByName("Code").AsString(), "Sheet2");
+    w.back();
+    w.EdExtFileName->setText(dir.filePath("other.xlsx"));
+    w.CheckExtFile();
+    EXPECT_EQ(w.CBHojaExcel->count(), 0);
+    prompts.ExpectMessages(0);
 }
