@@ -4,6 +4,8 @@
 #include "core/KXError.h"
 #include "data/external/KXExtFile.h"
 
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 
 namespace kx {
@@ -135,9 +137,78 @@ bool ScanRecord(const U &u, int64_t n, char16_t sep, int64_t &pos, F &&OnField)
     return true;
 }
 
+// A bus error while a mapped file is read means the file was cut short under the mapping:
+// the read that faulted jumps back to its guard, which raises EKxError. Any other bus error
+// goes where it went before.
+struct TBusGuard {
+    sigjmp_buf Jump;
+    const uchar *Lo = nullptr, *Hi = nullptr; // the mapping
+    TBusGuard *Prev = nullptr;
+};
+thread_local TBusGuard *GBusGuard = nullptr;
+struct sigaction GPreviousBus;
+
+void OnBusError(int Sig, siginfo_t *Info, void *Context)
+{
+    const auto *at = static_cast<const uchar *>(Info->si_addr);
+    if (TBusGuard *g = GBusGuard; g && at >= g->Lo && at < g->Hi)
+        siglongjmp(g->Jump, 1);
+    if (GPreviousBus.sa_flags & SA_SIGINFO) {
+        if (GPreviousBus.sa_sigaction) {
+            GPreviousBus.sa_sigaction(Sig, Info, Context);
+            return;
+        }
+    } else if (GPreviousBus.sa_handler == SIG_IGN) {
+        return;
+    } else if (GPreviousBus.sa_handler != SIG_DFL) {
+        GPreviousBus.sa_handler(Sig);
+        return;
+    }
+    signal(SIGBUS, SIG_DFL);
+    raise(SIGBUS);
+}
+
+void InstallBusHandler()
+{
+    static const bool installed = [] {
+        struct sigaction action = {};
+        action.sa_sigaction = OnBusError;
+        // Not blocked while handled: the jump out of the handler leaves the mask as it was.
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        return sigaction(SIGBUS, &action, &GPreviousBus) == 0;
+    }();
+    (void)installed;
+}
+
 } // namespace
 
-TKXCsvReader::TKXCsvReader(const QString &FileName, QChar Separator) : FSeparator(Separator)
+template <typename F>
+void TKXCsvReader::Guarded(F &&Body) const
+{
+    if (!FFile || !FData) {
+        Body();
+        return;
+    }
+    TBusGuard guard;
+    guard.Lo = FData;
+    guard.Hi = FData + FSize;
+    guard.Prev = GBusGuard;
+    if (sigsetjmp(guard.Jump, 0)) {
+        GBusGuard = guard.Prev;
+        throw EKxError(("The file changed while it was read: " + FFileName).toStdString());
+    }
+    GBusGuard = &guard;
+    try {
+        Body();
+    } catch (...) {
+        GBusGuard = guard.Prev;
+        throw;
+    }
+    GBusGuard = guard.Prev;
+}
+
+TKXCsvReader::TKXCsvReader(const QString &FileName, QChar Separator) : FFileName(FileName), FSeparator(Separator)
 {
     CheckExtFile(FileName);
     FFile = std::make_unique<QFile>(FileName);
@@ -148,8 +219,9 @@ TKXCsvReader::TKXCsvReader(const QString &FileName, QChar Separator) : FSeparato
         FData = FFile->map(0, FSize);
         if (!FData)
             throw EKxError(("The file cannot be read: " + FileName).toStdString());
+        InstallBusHandler();
     }
-    Init();
+    Guarded([this] { Init(); });
 }
 
 TKXCsvReader::TKXCsvReader(const char *Bytes, int64_t Size, QChar Separator)
@@ -276,12 +348,18 @@ bool TKXCsvReader::ReadRecord(int64_t &Offset, TKXCsvRecord &Record) const
 {
     Record.Text.clear();
     Record.Bounds.clear();
-    return Scan(Offset, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
-        const size_t start = Record.Text.size();
-        Decode(From, To, Quoted, Record.Text);
-        Decode(TailFrom, TailTo, false, Record.Text);
-        Record.Bounds.emplace_back(start, Record.Text.size() - start);
+    bool read = false;
+    int64_t at = Offset;
+    Guarded([&] {
+        read = Scan(at, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
+            const size_t start = Record.Text.size();
+            Decode(From, To, Quoted, Record.Text);
+            Decode(TailFrom, TailTo, false, Record.Text);
+            Record.Bounds.emplace_back(start, Record.Text.size() - start);
+        });
     });
+    Offset = at;
+    return read;
 }
 
 bool TKXCsvReader::ReadRecord(int64_t &Offset, QStringList &Fields) const
@@ -297,7 +375,11 @@ bool TKXCsvReader::ReadRecord(int64_t &Offset, QStringList &Fields) const
 
 bool TKXCsvReader::SkipRecord(int64_t &Offset) const
 {
-    return Scan(Offset, [](int64_t, int64_t, bool, int64_t, int64_t) {});
+    bool skipped = false;
+    int64_t at = Offset;
+    Guarded([&] { skipped = Scan(at, [](int64_t, int64_t, bool, int64_t, int64_t) {}); });
+    Offset = at;
+    return skipped;
 }
 
 void TKXCsvReader::BuildIndex()
@@ -307,23 +389,25 @@ void TKXCsvReader::BuildIndex()
     FIndex.clear();
     // About 120 bytes a record: one reservation for a typical file.
     FIndex.reserve(size_t(FUnits / 64 + 16));
-    int64_t pos = 0;
-    for (;;) {
-        int64_t start = pos;
-        // Where the record really starts: past empty lines.
-        const uchar *p = FData + FStart;
-        auto isEol = [&](int64_t i) {
-            char16_t c = FEncoding == TEncoding::Utf16LE   ? TUtf16LE{p}(i)
-                         : FEncoding == TEncoding::Utf16BE ? TUtf16BE{p}(i)
-                                                           : char16_t(p[i]);
-            return c == u'\r' || c == u'\n';
-        };
-        while (start < FUnits && isEol(start))
-            ++start;
-        if (!SkipRecord(pos))
-            break;
-        FIndex.push_back(start);
-    }
+    Guarded([this] {
+        int64_t pos = 0;
+        for (;;) {
+            int64_t start = pos;
+            // Where the record really starts: past empty lines.
+            const uchar *p = FData + FStart;
+            auto isEol = [&](int64_t i) {
+                char16_t c = FEncoding == TEncoding::Utf16LE   ? TUtf16LE{p}(i)
+                             : FEncoding == TEncoding::Utf16BE ? TUtf16BE{p}(i)
+                                                               : char16_t(p[i]);
+                return c == u'\r' || c == u'\n';
+            };
+            while (start < FUnits && isEol(start))
+                ++start;
+            if (!SkipRecord(pos))
+                break;
+            FIndex.push_back(start);
+        }
+    });
     FIndex.push_back(FUnits);
     FIndexed = true;
 }

@@ -6,6 +6,9 @@
 // up to the next separator are kept; a quote inside an unquoted field is an ordinary
 // character; a quote left open runs to the end of the file. Empty lines hold no record.
 //
+// A file cut short by another program while it is mapped (an editor saving in place) would
+// fault on the next read of a page that is gone: such a read raises EKxError instead.
+//
 // Encoding: a byte-order mark decides (UTF-8, UTF-16 LE, UTF-16 BE); without one the file
 // is UTF-8 when every byte sequence of it is valid UTF-8, else Windows-1252.
 //
@@ -76,11 +79,14 @@ private:
     void BuildIndex();
     char16_t Unit(int64_t I) const;
     template <typename F> bool Scan(int64_t &Offset, F &&OnField) const;
+    // Runs Body, turning a fault on the mapping (the file was cut short) into EKxError.
+    template <typename F> void Guarded(F &&Body) const;
     // Appends the text of units [From, To) to Out; in a quoted field's text a doubled quote
     // is one quote.
     void Decode(int64_t From, int64_t To, bool Quoted, std::u16string &Out) const;
 
     std::unique_ptr<QFile> FFile;
+    QString FFileName;
     const uchar *FData = nullptr; // the file's bytes
     int64_t FSize = 0;            // bytes
     int64_t FStart = 0;           // bytes of the byte-order mark

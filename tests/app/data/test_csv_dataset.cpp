@@ -182,6 +182,31 @@ TEST_F(CsvFiles, SeeksThroughTheIndexLandOnTheRightRecord)
     EXPECT_EQ(ds.Fields(0).AsString(), "2");
 }
 
+// Another program cuts the file short while it is open: the next read is an error, not the
+// end of the program.
+TEST_F(CsvFiles, FileCutShortWhileOpenRaisesInsteadOfFaulting)
+{
+    QByteArray bytes = "N,Text\n";
+    while (bytes.size() < 256 * 1024)
+        bytes += QByteArray::number(bytes.size()) + ",some text of a record\n";
+    const QString path = Write("cut.csv", bytes);
+    TKXCsvDataSet ds;
+    ds.SetFileName(path);
+    ds.Open();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(0)); // as an editor that saves in place starts
+    }
+    EXPECT_THROW(ds.RecordCount(), EKxError);
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 20000 && !ds.Eof(); ++i)
+                ds.Next();
+        },
+        EKxError);
+}
+
 TEST_F(CsvFiles, InvalidUtf8FallsBackToWindows1252)
 {
     // "Caf\xE9" is not UTF-8; the euro sign 0x80 is Windows-1252's.
