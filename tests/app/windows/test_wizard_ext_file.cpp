@@ -144,6 +144,9 @@ TEST_F(WizardTest, TypedFileWithoutHeaderThroughEveryPage)
 TEST_F(WizardTest, NextIsRefusedWithTheReason)
 {
     const QString garbage = Write("book.xlsx", "not a workbook");
+    // Typing "book.xlsx" passes through "book.xls": examined on each key, that name would be
+    // read (and refused) too.
+    Write("book.xls", "not a workbook either");
     struct Case {
         const char *What;
         QString File;
@@ -171,7 +174,7 @@ TEST_F(WizardTest, NextIsRefusedWithTheReason)
         prompts.ClearCalls();
     }
 
-    // A workbook that cannot be read: said when the file is examined; no sheet to choose.
+    // A workbook that cannot be read: said once, when the field is left; no sheet to choose.
     {
         auto w = Open();
         Next(*w);
