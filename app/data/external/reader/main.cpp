@@ -209,11 +209,15 @@ struct Mdb {
     }
 };
 
+constexpr size_t BindSize = 256 * 1024;
+
 bool MdbOpen(Mdb &M, const char *File)
 {
     M.H = mdb_open(File, MDB_NOFLAGS);
     if (!M.H)
         return false;
+    // Long memo texts whole (the library's default cuts them at 16 KiB).
+    mdb_set_bind_size(M.H, BindSize);
     mdb_set_date_fmt(M.H, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(M.H, "%Y-%m-%d");
     return mdb_read_catalog(M.H, MDB_TABLE) != nullptr;
@@ -283,7 +287,7 @@ int MdbRead(const char *File, const char *Table)
         Frame.push_back(char(kinds[j]));
         Put(col->name, std::strlen(col->name));
         Emit('F');
-        m.Bound.push_back(static_cast<char *>(g_malloc0(MDB_BIND_SIZE)));
+        m.Bound.push_back(static_cast<char *>(g_malloc0(BindSize)));
         mdb_bind_column(m.T, int(j + 1), m.Bound.back(), &lengths[j]);
     }
     while (mdb_fetch_row(m.T)) {
