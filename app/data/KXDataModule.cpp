@@ -1,4 +1,10 @@
 #include "data/KXDataModule.h"
+
+#include <memory>
+
+#include "data/external/KXAdoDataSet.h"
+#include "data/external/KXCsvDataSet.h"
+#include "data/external/KXExtFile.h"
 #include "data/KXDatasetFilter.h"
 
 #include "core/KXError.h"
@@ -826,6 +832,61 @@ int32_t TDM::AddFieldSqlite(int32_t IdTable, const QString &TypedName, int Type,
     const auto id = int32_t(sqlite3_last_insert_rowid(db));
     transaction.Commit();
     return id;
+}
+
+// ---------------------------------------------------------------------------------------
+// External files
+
+TKXCsvDataSet *TDM::CsvDataSet()
+{
+    for (QObject *child : children())
+        if (auto *d = dynamic_cast<TKXCsvDataSet *>(child))
+            return d;
+    return new TKXCsvDataSet(CsvDataSetName, this);
+}
+
+TKXAdoDataSet *TDM::ADODataSet()
+{
+    for (QObject *child : children())
+        if (auto *d = dynamic_cast<TKXAdoDataSet *>(child))
+            return d;
+    return new TKXAdoDataSet(AdoDataSetName, this);
+}
+
+void TDM::CloseExtDataSets()
+{
+    CsvDataSet()->Close();
+    ADODataSet()->Close();
+}
+
+TKXDataSet *TDM::OpenExtDataSet(TKXExtFileType Kind, const QString &File, TKXExtSeparator Separator,
+                                bool HasHeader, const QString &Table)
+{
+    std::unique_ptr<TKXDataSet> fresh;
+    const QString name = ExtDataSetNameOf(Kind);
+    if (name == CsvDataSetName) {
+        auto csv = std::make_unique<TKXCsvDataSet>();
+        csv->SetFileName(File);
+        csv->SetSeparator(SeparatorChar(Separator));
+        csv->SetHasHeader(HasHeader);
+        fresh = std::move(csv);
+    } else if (name == AdoDataSetName) {
+        auto ado = std::make_unique<TKXAdoDataSet>();
+        ado->SetFile(Kind, File);
+        ado->SetTableName(Table);
+        fresh = std::move(ado);
+    } else {
+        throw EKxError(("Not a data file: " + File).toStdString());
+    }
+    fresh->Open(); // raises with the module untouched
+    CloseExtDataSets();
+    // The old dataset goes: whatever held it forgets it (QPointer).
+    for (TKXDataSet *d : DataSetsOf(*this))
+        if (d->Name() == name && (dynamic_cast<TKXCsvDataSet *>(d) || dynamic_cast<TKXAdoDataSet *>(d)))
+            delete d;
+    fresh->SetName(name);
+    fresh->setParent(this);
+    return fresh.release();
 }
 
 } // namespace kx

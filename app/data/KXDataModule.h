@@ -37,6 +37,8 @@ struct sqlite3;
 namespace kx {
 
 class TKXCustomLab;
+class TKXCsvDataSet;
+class TKXAdoDataSet;
 
 // ---------------------------------------------------------------------------------------
 // Field kinds (DEF_FIELDS.TYPE) and names
@@ -240,6 +242,20 @@ public:
 
     // Removes the label's dataset items of database tables, keeping those of external files.
     static void LimpiaDatasetSqlite(TKXCustomLab &Lab);
+
+    // --- External files ----------------------------------------------------------------------
+    // The datasets of linked files, children named "CsvDataSet" (text and CSV files) and
+    // "ADODataSet" (workbooks and Access databases), made on first use. Closes both.
+    TKXCsvDataSet *CsvDataSet();
+    TKXAdoDataSet *ADODataSet();
+    void CloseExtDataSets();
+    // Opens File of kind Kind (a text file with Separator and HasHeader; a workbook's sheet
+    // or an Access table named Table) on a new dataset first; only when that succeeds are
+    // both external datasets closed and the new one put in the place of the one of its
+    // name, and answered. On failure EKxError, and the module's datasets (and whatever a
+    // label is bound to) stay exactly as they were.
+    TKXDataSet *OpenExtDataSet(TKXExtFileType Kind, const QString &File, TKXExtSeparator Separator,
+                               bool HasHeader, const QString &Table);
 
 private:
     void Report(const QString &Text) const;

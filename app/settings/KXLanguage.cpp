@@ -185,6 +185,7 @@ const TMessageKey MessageKeys[] = {
     {"error", "KXEcopydata", &M::KXEcopydata},
     {"error", "KXErecoverdata", &M::KXErecoverdata},
     {"messages", "KXMSelectFile", &M::KXMSelectFile},
+    {"messages", "KXMRepetitionName", &M::KXMRepetitionName},
     {"error", "KXEErrorOpenExcel", &M::KXEErrorOpenExcel},
     {"error", "KXEErrorOpenAccess", &M::KXEErrorOpenAccess},
     {"error", "KXEErrorOpenFile", &M::KXEErrorOpenFile},

@@ -153,6 +153,10 @@ struct TKXMessages {
     QString KXMSelectAccessTable = QStringLiteral("Select table to extract data");
     QString KXMSelectFile = QStringLiteral("Select the file to extract the data");
     QString KXMasklinkedrecords = QStringLiteral("Linked records deleted with it:");
+    // The repetition field's name is kept in Windows-1252: %s a name it cannot hold.
+    QString KXMRepetitionName = QStringLiteral(
+        "The field \"%s\" cannot give the copies of each record: a label keeps that field's name in "
+        "Windows-1252, which lacks some of its characters. Choose another field or rename the column.");
 
     // --- [error] -------------------------------------------------------------------------
     QString KXEfieldexists = QStringLiteral("FIELD NAME ALREADY EXISTS");

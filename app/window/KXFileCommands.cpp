@@ -181,8 +181,11 @@ void TFMain::LoadLabelFile(const QString &Path)
     LimpiaDatasetExterno();
     TKXStreamReader reader = ReaderOf(bytes);
     try {
+        FReadingFile = Path;
         FLab->LoadLabStream(reader, false);
+        FReadingFile.clear();
     } catch (...) {
+        FReadingFile.clear();
         // The very bytes just parsed: should they fail here after all, the label is empty and
         // must not keep the previous file's name, which the next Save would overwrite.
         FLab->SetModified(false);

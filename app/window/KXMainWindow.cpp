@@ -59,6 +59,7 @@ TFMain::TFMain(TDM *DM, const TKXStartOptions &Start, QWidget *Parent)
     BuildLayout();
     BuildCommands();
     BuildFileCommands();
+    BuildExtFileCommands();
     BuildRibbon();
     BuildHelpCommands();
     FShowTour = Start.ShowTour;
@@ -359,12 +360,15 @@ void TFMain::OpenCommandLineLabel(const QStringList &Arguments)
     // Stored absolute: the recent list must still find it from another folder.
     const QString path = QDir::cleanPath(info.absoluteFilePath());
     try {
+        FReadingFile = path;
         FLab->LoadLabel(path, false);
+        FReadingFile.clear();
         SetCaptionFileName(path);
         AddToMRU(path);
         RefreshRecentItems();
         LabelReplaced();
     } catch (const std::exception &e) {
+        FReadingFile.clear();
         // The start goes on with an untitled label, never over the damaged file's name.
         Prompts().ShowError(FillMsg(MsgBadLabel, path) + QLatin1Char('\n') + QString::fromStdString(e.what()));
         FLab->SetModified(false);

@@ -174,6 +174,24 @@ public:
     // Run after New, Open, a recent file or a template replaced the label.
     std::function<void()> OnLabelReplaced;
 
+    // --- External data files ---------------------------------------------------------------
+    // The "Link file" command: the wizard, then the file opened on the data module's dataset
+    // of its kind; only once that succeeded do the label's link fields, its external dataset
+    // definition, its repetition field and its binding change. Cancel, or a file that fails
+    // to open (said once), leaves the label exactly as it was.
+    void ExFileExecute();
+    // While a label that links a file is read (the label's read-data event): the file opened
+    // again on the dataset of its kind and the label bound to it. Only regular files of at
+    // most 2 GiB; a file named by a Windows path, or no longer where the label says, is
+    // looked for by its name beside the label file. A file that cannot be opened gives one
+    // message ("Error reading file data: <path>") and the label loads without data; its link
+    // fields stay, so the next load tries again. Nothing is opened for a preview read.
+    void ReadExternalData();
+    // Where ReadExternalData looks for a data file the label names by Linked, the label being
+    // read from LabelFile (may be empty): Linked when it is a file, else the file of that name
+    // in LabelFile's folder when there is one, else Linked as it stands.
+    static QString LocateExtFile(const QString &Linked, const QString &LabelFile);
+
     // --- The saved filter of the print run ---------------------------------------------------
     // The chosen saved filter (0: none) and its name, kept by the ribbon's print commands;
     // back to none whenever the label is replaced, since a filter belongs to its label's table.
@@ -258,6 +276,9 @@ private:
     std::unique_ptr<TKXHelpKeys> FHelpKeys;        // F1 with a help context
     bool FShowTour = false;                        // TKXStartOptions::ShowTour
     bool FTourPending = false;                     // the activation's tour is on its way
+
+    QString FReadingFile;        // the label file being read, for ReadExternalData
+    void BuildExtFileCommands();
 
     TKXWindowSettings FWindow;   // as read from program.ini, and as written back
     TKXSettingsRead FSettingsRead; // the settings as read at the start

@@ -1,0 +1,146 @@
+#include "data/external/KXCsvDataSet.h"
+
+#include "core/KXError.h"
+#include "data/external/KXCsvReader.h"
+#include "data/external/KXExtFile.h"
+
+namespace kx {
+
+TKXCsvDataSet::TKXCsvDataSet(const QString &Name, QObject *Parent) : TKXDataSet(Name, Parent) {}
+
+TKXCsvDataSet::~TKXCsvDataSet()
+{
+    Close();
+}
+
+void TKXCsvDataSet::CheckClosed() const
+{
+    if (Active())
+        throw EKxError("Cannot perform this operation on an open dataset");
+}
+
+void TKXCsvDataSet::SetFileName(const QString &Value)
+{
+    CheckClosed();
+    FFileName = Value;
+}
+
+void TKXCsvDataSet::SetSeparator(QChar Value)
+{
+    CheckClosed();
+    FSeparator = Value;
+}
+
+void TKXCsvDataSet::SetHasHeader(bool Value)
+{
+    CheckClosed();
+    FHasHeader = Value;
+}
+
+void TKXCsvDataSet::DoOpen()
+{
+    auto reader = std::make_unique<TKXCsvReader>(FFileName, FSeparator);
+    int64_t pos = reader->FirstRecord();
+    QStringList first;
+    if (!reader->ReadRecord(pos, first))
+        throw EKxError(("The file holds no records: " + FFileName).toStdString());
+    QStringList names;
+    if (FHasHeader) {
+        names = MakeFieldNames(first);
+        FDataStart = pos;
+    } else {
+        names = DefaultFieldNames(int(first.size()));
+        FDataStart = reader->FirstRecord();
+    }
+    std::vector<TKXFieldDef> defs;
+    defs.reserve(size_t(names.size()));
+    for (const QString &n : names)
+        defs.push_back({n, TKXFieldType::ftWideString, 0});
+    FReader = std::move(reader);
+    FPos = FDataStart;
+    FNextIndex = 0;
+    SetFieldDefs(defs);
+}
+
+void TKXCsvDataSet::DoClose()
+{
+    FReader.reset();
+}
+
+bool TKXCsvDataSet::Matches(const TKXRecord &Row) const
+{
+    for (const TKXLinkCondition &c : LinkConditions())
+        if (c.FieldIndex < 0 || size_t(c.FieldIndex) >= Row.size() || !LinkValueMatches(Row[size_t(c.FieldIndex)], c.Value))
+            return false;
+    return true;
+}
+
+bool TKXCsvDataSet::ReadNext(TKXRecord &Row)
+{
+    const int n = FieldCount();
+    for (;;) {
+        if (!FReader->ReadRecord(FPos, FScratch))
+            return false;
+        ++FNextIndex;
+        Row.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            if (i < FScratch.Count() && !FScratch.Field(i).isEmpty())
+                Row[size_t(i)] = FScratch.Field(i).toString();
+            else
+                Row[size_t(i)] = QVariant();
+        }
+        if (Matches(Row))
+            return true;
+    }
+}
+
+bool TKXCsvDataSet::DoFetchFirst(TKXRecord &Row)
+{
+    FPos = FDataStart;
+    FNextIndex = 0;
+    return ReadNext(Row);
+}
+
+bool TKXCsvDataSet::DoFetchNext(TKXRecord &Row)
+{
+    return ReadNext(Row);
+}
+
+int64_t TKXCsvDataSet::DoFetchAhead(int64_t Count, TKXRecord &Row)
+{
+    if (Count <= 0)
+        return 0;
+    if (!LinkConditions().empty())
+        return TKXDataSet::DoFetchAhead(Count, Row);
+    // Through the index: straight to the last of the records wanted.
+    const int64_t header = FHasHeader ? 1 : 0;
+    const int64_t available = FReader->RecordCount() - header - FNextIndex;
+    const int64_t moved = std::min(Count, std::max<int64_t>(available, 0));
+    if (moved == 0)
+        return 0;
+    FPos = FReader->RecordOffset(header + FNextIndex + moved - 1);
+    FNextIndex += moved - 1;
+    ReadNext(Row);
+    return moved;
+}
+
+int64_t TKXCsvDataSet::DoRecordCount()
+{
+    if (LinkConditions().empty())
+        return std::max<int64_t>(FReader->RecordCount() - (FHasHeader ? 1 : 0), 0);
+    // Under a master link: the records that match, read from the start.
+    int64_t pos = FDataStart, count = 0;
+    const int n = FieldCount();
+    TKXRecord row(static_cast<size_t>(n));
+    TKXCsvRecord fields;
+    while (FReader->ReadRecord(pos, fields)) {
+        for (int i = 0; i < n; ++i)
+            row[size_t(i)] = i < fields.Count() && !fields.Field(i).isEmpty() ? QVariant(fields.Field(i).toString())
+                                                                             : QVariant();
+        if (Matches(row))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace kx

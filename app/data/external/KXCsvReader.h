@@ -1,0 +1,100 @@
+// The reader of delimited text files (CSV and text), over a read-only mapping of the file.
+//
+// Records follow RFC 4180 with the separator chosen: a field between double quotes may hold
+// separators, doubled quotes (one quote each) and line breaks, kept as they stand in the
+// file; a record ends at CR, LF or CR LF outside quotes. Characters after a closing quote
+// up to the next separator are kept; a quote inside an unquoted field is an ordinary
+// character; a quote left open runs to the end of the file. Empty lines hold no record.
+//
+// A file cut short by another program while it is mapped (an editor saving in place) would
+// fault on the next read of a page that is gone: such a read raises EKxError instead.
+//
+// Encoding: a byte-order mark decides (UTF-8, UTF-16 LE, UTF-16 BE); without one the file
+// is UTF-8 when every byte sequence of it is valid UTF-8, else Windows-1252.
+//
+// Nothing is held per record until asked: a record is parsed from its offset when it is
+// read. The record-offset index (the start of every record) is built by one scan the first
+// time a count or a seek needs it, so opening a file and reading its first page cost only
+// the bytes of that page.
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kx {
+
+// One record as read: its fields' texts side by side in one buffer that is used again for
+// the next record, so reading a file allocates nothing per field.
+struct TKXCsvRecord {
+    int Count() const { return int(Bounds.size()); }
+    QStringView Field(int I) const
+    {
+        return QStringView(Text.data() + Bounds[size_t(I)].first, qsizetype(Bounds[size_t(I)].second));
+    }
+    std::u16string Text;                      // the decoded fields, one after the other
+    std::vector<std::pair<size_t, size_t>> Bounds; // start and length of each field in Text
+};
+
+class TKXCsvReader {
+public:
+    enum class TEncoding : uint8_t { Utf8, Utf16LE, Utf16BE, Windows1252 };
+
+    // Maps FileName read-only (CheckExtFile's refusals apply); EKxError when it cannot.
+    TKXCsvReader(const QString &FileName, QChar Separator);
+    // Reads Bytes (kept by reference: they must outlive the reader), for tests and fuzzing.
+    TKXCsvReader(const char *Bytes, int64_t Size, QChar Separator);
+    ~TKXCsvReader();
+    TKXCsvReader(const TKXCsvReader &) = delete;
+    TKXCsvReader &operator=(const TKXCsvReader &) = delete;
+
+    TEncoding Encoding() const { return FEncoding; }
+    QChar Separator() const { return FSeparator; }
+
+    // --- Sequential reading ------------------------------------------------------------
+    // Offsets are positions of code units (bytes, or 16-bit units in UTF-16) after the BOM.
+    int64_t FirstRecord() const;
+    // Reads the record starting at Offset into Record and answers the offset of the record
+    // after it (past empty lines); false when Offset is at the end.
+    bool ReadRecord(int64_t &Offset, TKXCsvRecord &Record) const;
+    // The same, each field a string of its own.
+    bool ReadRecord(int64_t &Offset, QStringList &Fields) const;
+    // Passes over the record at Offset without decoding it; false at the end.
+    bool SkipRecord(int64_t &Offset) const;
+
+    // --- Index ---------------------------------------------------------------------------
+    // Number of records in the file (the header row included); builds the index.
+    int64_t RecordCount();
+    // Offset of record Index (0-based); builds the index. Index == RecordCount(): the end.
+    int64_t RecordOffset(int64_t Index);
+    bool Indexed() const { return FIndexed; }
+
+private:
+    void Init();
+    void BuildIndex();
+    char16_t Unit(int64_t I) const;
+    template <typename F> bool Scan(int64_t &Offset, F &&OnField) const;
+    // Runs Body, turning a fault on the mapping (the file was cut short) into EKxError.
+    template <typename F> void Guarded(F &&Body) const;
+    // Appends the text of units [From, To) to Out; in a quoted field's text a doubled quote
+    // is one quote.
+    void Decode(int64_t From, int64_t To, bool Quoted, std::u16string &Out) const;
+
+    std::unique_ptr<QFile> FFile;
+    QString FFileName;
+    const uchar *FData = nullptr; // the file's bytes
+    int64_t FSize = 0;            // bytes
+    int64_t FStart = 0;           // bytes of the byte-order mark
+    int64_t FUnits = 0;           // code units after the mark
+    TEncoding FEncoding = TEncoding::Utf8;
+    QChar FSeparator;
+    std::vector<int64_t> FIndex;  // record starts, then the end; valid when FIndexed
+    bool FIndexed = false;
+};
+
+} // namespace kx

@@ -1,0 +1,535 @@
+// Linked data files on the paths a person takes, with the goals they are held to:
+//   CSV, 100,000 rows x 10 columns (about 12 MB): the wizard's fields and first page of its
+//     data view under 150 ms; the record count under 1 s; the whole parse at least 3 times
+//     faster than Python's C-accelerated csv reader on the same file (BM_PythonCsvReader,
+//     timed inside Python, side by side).
+//   XLSX, 100,000 rows (written with libxlsxwriter): the sheet list under 100 ms, the first
+//     page of records under 400 ms, the whole read at least 5 times faster than openpyxl's
+//     read-only mode (BM_OpenpyxlReadOnly).
+//   XLS, 65,535 rows (written with python3-xlwt): the first page under 1 s.
+//   A label linked to the 100,000-row CSV: its load at most 50 ms slower than the same label
+//     without the link.
+//   Printing 10,000 records from the CSV at most 1.2 times the time from an SQLite table.
+// The files are made once, before any clock runs, in a temporary folder.
+#include "BenchApp.h"
+
+#include "data/KXSqliteDataset.h"
+#include "data/external/KXAdoDataSet.h"
+#include "data/external/KXCsvDataSet.h"
+#include "data/external/KXCsvReader.h"
+#include "dialogs/KXRecordModel.h"
+#include "document/KXBaseLab.h"
+#include "elements/KXText.h"
+#include "windows/extfile/KXWizardExtFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace kx;
+
+namespace {
+
+constexpr int Rows = 100000;
+
+QTemporaryDir &WorkDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Ten columns: a code, a name, a quantity, a price, a date and five short texts; a tenth of
+// the names quoted with a separator inside.
+QString CsvFile()
+{
+    const QString file = WorkDir().filePath(QStringLiteral("rows.csv"));
+    if (QFile::exists(file))
+        return file;
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        std::abort();
+    QByteArray out = "Code,Name,Qty,Price,Date,Colour,Size,Shelf,Supplier,Copies\n";
+    for (int i = 0; i < Rows; ++i) {
+        out += "ART-" + QByteArray::number(100000 + i) + ',';
+        out += (i % 10 == 0 ? "\"Article, special " : "\"Article number ") + QByteArray::number(i) + "\",";
+        out += QByteArray::number(i % 97) + ',' + QByteArray::number(i % 1000) + ".95,2024-03-";
+        out += QByteArray::number(10 + i % 18) + ",Blue,Large,S-" + QByteArray::number(i % 40);
+        out += ",Supplier " + QByteArray::number(i % 13) + ',' + QByteArray::number(1 + i % 3) + '\n';
+        if (out.size() > (1 << 20)) {
+            f.write(out);
+            out.clear();
+        }
+    }
+    f.write(out);
+    return file;
+}
+
+QString XlsxFile()
+{
+    const QString file = WorkDir().filePath(QStringLiteral("rows.xlsx"));
+    if (QFile::exists(file))
+        return file;
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_FALSE; // shared strings, as spreadsheets write them
+    lxw_workbook *wb = workbook_new_opt(file.toUtf8().constData(), &options);
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Articles");
+    const char *header[] = {"Code", "Name", "Qty", "Price", "Date", "Colour", "Size", "Shelf", "Supplier", "Copies"};
+    for (int c = 0; c < 10; ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), header[c], nullptr);
+    for (int i = 0; i < Rows; ++i) {
+        const lxw_row_t r = lxw_row_t(i + 1);
+        worksheet_write_string(ws, r, 0, ("ART-" + std::to_string(100000 + i)).c_str(), nullptr);
+        worksheet_write_string(ws, r, 1, ("Article number " + std::to_string(i)).c_str(), nullptr);
+        worksheet_write_number(ws, r, 2, i % 97, nullptr);
+        worksheet_write_number(ws, r, 3, (i % 1000) + 0.95, nullptr);
+        lxw_datetime d = {2024, 3, 10 + i % 18, 0, 0, 0};
+        worksheet_write_datetime(ws, r, 4, &d, date);
+        worksheet_write_string(ws, r, 5, "Blue", nullptr);
+        worksheet_write_string(ws, r, 6, "Large", nullptr);
+        worksheet_write_string(ws, r, 7, ("S-" + std::to_string(i % 40)).c_str(), nullptr);
+        worksheet_write_string(ws, r, 8, ("Supplier " + std::to_string(i % 13)).c_str(), nullptr);
+        worksheet_write_number(ws, r, 9, 1 + i % 3, nullptr);
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::abort();
+    return file;
+}
+
+// Python's own time for a script that prints it (seconds) on its last line; -1 when it cannot run.
+double PythonSeconds(const QString &Script)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), Script});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+    return lines.isEmpty() ? -1 : lines.last().toDouble();
+}
+
+QString XlsFile()
+{
+    const QString file = WorkDir().filePath(QStringLiteral("rows.xls"));
+    if (QFile::exists(file))
+        return file;
+    PythonSeconds(QStringLiteral("import xlwt, datetime\n"
+                                 "wb = xlwt.Workbook()\n"
+                                 "ws = wb.add_sheet('Articles')\n"
+                                 "date = xlwt.easyxf(num_format_str='YYYY-MM-DD')\n"
+                                 "for c, h in enumerate(['Code','Name','Qty','Price','Date','Colour','Size','Shelf','Supplier','Copies']):\n"
+                                 "    ws.write(0, c, h)\n"
+                                 "for i in range(65534):\n"
+                                 "    r = i + 1\n"
+                                 "    ws.write(r, 0, 'ART-%d' % (100000 + i)); ws.write(r, 1, 'Article number %d' % i)\n"
+                                 "    ws.write(r, 2, i % 97); ws.write(r, 3, i % 1000 + 0.95)\n"
+                                 "    ws.write(r, 4, datetime.date(2024, 3, 10 + i % 18), date)\n"
+                                 "    ws.write(r, 5, 'Blue'); ws.write(r, 6, 'Large'); ws.write(r, 7, 'S-%d' % (i % 40))\n"
+                                 "    ws.write(r, 8, 'Supplier %d' % (i % 13)); ws.write(r, 9, 1 + i % 3)\n"
+                                 "wb.save('%1')\n"
+                                 "print(0)\n")
+                      .arg(file));
+    return file;
+}
+
+// Every field of every record read as its value (what a reader hands over).
+int64_t ReadValues(TKXDataSet &Ds)
+{
+    int64_t n = 0;
+    for (Ds.First(); !Ds.Eof(); Ds.Next()) {
+        for (int i = 0; i < Ds.FieldCount(); ++i)
+            benchmark::DoNotOptimize(Ds.Fields(i).Value());
+        ++n;
+    }
+    return n;
+}
+
+// Every field of every record read as text (what a label prints).
+int64_t ReadAll(TKXDataSet &Ds)
+{
+    int64_t n = 0;
+    for (Ds.First(); !Ds.Eof(); Ds.Next()) {
+        for (int i = 0; i < Ds.FieldCount(); ++i)
+            benchmark::DoNotOptimize(Ds.Fields(i).AsString());
+        ++n;
+    }
+    return n;
+}
+
+// --- CSV -------------------------------------------------------------------------------
+
+// The wizard from the file page's Next to the data view's first page.
+void BM_CsvWizardFieldsAndFirstPage(benchmark::State &State)
+{
+    RequireBenchApp();
+    const QString file = CsvFile();
+    TKXCustomLab lab;
+    lab.NewLabel();
+    for (auto _ : State) {
+        TFWizardExtFile w(lab);
+        w.EdExtFileName->setText(file);
+        if (!w.PaginaSelecArchivoNextButtonClick() || !w.PageCamposNextButtonClick())
+            State.SkipWithError("the wizard refused the file");
+        benchmark::DoNotOptimize(w.DSData().rowCount());
+    }
+}
+BENCHMARK(BM_CsvWizardFieldsAndFirstPage)->Unit(benchmark::kMillisecond);
+
+void BM_CsvRecordCount(benchmark::State &State)
+{
+    const QString file = CsvFile();
+    for (auto _ : State) {
+        TKXCsvDataSet ds;
+        ds.SetFileName(file);
+        ds.Open();
+        if (ds.RecordCount() != Rows)
+            State.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_CsvRecordCount)->Unit(benchmark::kMillisecond);
+
+// The parse itself, as Python's reader does it: every record split into its fields' texts.
+void BM_CsvWholeParse(benchmark::State &State)
+{
+    const QString file = CsvFile();
+    for (auto _ : State) {
+        TKXCsvReader reader(file, QLatin1Char(','));
+        int64_t pos = reader.FirstRecord(), n = 0;
+        TKXCsvRecord fields;
+        while (reader.ReadRecord(pos, fields))
+            ++n;
+        if (n != Rows + 1)
+            State.SkipWithError("wrong count");
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * QFileInfo(file).size());
+}
+BENCHMARK(BM_CsvWholeParse)->Unit(benchmark::kMillisecond);
+
+// Through the dataset, every field read as the label reads it.
+void BM_CsvDataSetWholeRead(benchmark::State &State)
+{
+    const QString file = CsvFile();
+    for (auto _ : State) {
+        TKXCsvDataSet ds;
+        ds.SetFileName(file);
+        ds.Open();
+        if (ReadAll(ds) != Rows)
+            State.SkipWithError("wrong count");
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * QFileInfo(file).size());
+}
+BENCHMARK(BM_CsvDataSetWholeRead)->Unit(benchmark::kMillisecond);
+
+void BM_PythonCsvReader(benchmark::State &State)
+{
+    const QString file = CsvFile();
+    for (auto _ : State) {
+        const double s = PythonSeconds(QStringLiteral("import csv, time\n"
+                                                      "t = time.perf_counter()\n"
+                                                      "with open('%1', newline='', encoding='utf-8') as f:\n"
+                                                      "    n = sum(1 for row in csv.reader(f))\n"
+                                                      "print(time.perf_counter() - t)\n")
+                                           .arg(file));
+        if (s < 0) {
+            State.SkipWithError("no Python");
+            break;
+        }
+        State.SetIterationTime(s);
+    }
+}
+BENCHMARK(BM_PythonCsvReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- XLSX ------------------------------------------------------------------------------
+
+void BM_XlsxSheetList(benchmark::State &State)
+{
+    const QString file = XlsxFile();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(ListExtTables(TKXExtFileType::efExcelXlsx, file));
+}
+BENCHMARK(BM_XlsxSheetList)->Unit(benchmark::kMillisecond);
+
+// The first page of the data view: the sheet opened and a batch of the grid read.
+void BM_XlsxFirstPage(benchmark::State &State)
+{
+    const QString file = XlsxFile();
+    for (auto _ : State) {
+        TKXAdoDataSet ds;
+        ds.SetFile(TKXExtFileType::efExcelXlsx, file);
+        ds.SetTableName(QStringLiteral("Articles$"));
+        ds.Open();
+        int n = 0;
+        for (ds.First(); !ds.Eof() && n < designer::TKXRecordModel::BatchSize; ds.Next(), ++n)
+            for (int i = 0; i < ds.FieldCount(); ++i)
+                benchmark::DoNotOptimize(ds.Fields(i).AsString());
+    }
+}
+BENCHMARK(BM_XlsxFirstPage)->Unit(benchmark::kMillisecond);
+
+void BM_XlsxWholeRead(benchmark::State &State)
+{
+    const QString file = XlsxFile();
+    for (auto _ : State) {
+        TKXAdoDataSet ds;
+        ds.SetFile(TKXExtFileType::efExcelXlsx, file);
+        ds.SetTableName(QStringLiteral("Articles$"));
+        ds.Open();
+        if (ReadValues(ds) != Rows)
+            State.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_XlsxWholeRead)->Unit(benchmark::kMillisecond);
+
+void BM_OpenpyxlReadOnly(benchmark::State &State)
+{
+    const QString file = XlsxFile();
+    for (auto _ : State) {
+        const double s = PythonSeconds(QStringLiteral("import openpyxl, time\n"
+                                                      "t = time.perf_counter()\n"
+                                                      "wb = openpyxl.load_workbook('%1', read_only=True)\n"
+                                                      "n = sum(1 for row in wb['Articles'].iter_rows(values_only=True))\n"
+                                                      "print(time.perf_counter() - t)\n")
+                                           .arg(file));
+        if (s < 0) {
+            State.SkipWithError("no openpyxl");
+            break;
+        }
+        State.SetIterationTime(s);
+    }
+}
+BENCHMARK(BM_OpenpyxlReadOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// --- XLS -------------------------------------------------------------------------------
+
+void BM_XlsFirstPage(benchmark::State &State)
+{
+    const QString file = XlsFile();
+    for (auto _ : State) {
+        TKXAdoDataSet ds;
+        ds.SetFile(TKXExtFileType::efExcelXls, file);
+        ds.SetTableName(QStringLiteral("Articles$"));
+        ds.Open();
+        int n = 0;
+        for (ds.First(); !ds.Eof() && n < designer::TKXRecordModel::BatchSize; ds.Next(), ++n)
+            for (int i = 0; i < ds.FieldCount(); ++i)
+                benchmark::DoNotOptimize(ds.Fields(i).AsString());
+    }
+}
+BENCHMARK(BM_XlsFirstPage)->Unit(benchmark::kMillisecond);
+
+// --- MDB -------------------------------------------------------------------------------
+// No Debian package writes Access files, so the only database at hand is the shared
+// fixture (six rows): the whole read through the reader process against mdb-export of the
+// same table, both a process start and the same library.
+
+const QString MdbFixture = QStringLiteral(ZANTOR_SHARED_FIXTURES "/mdb/DateTestDatabase.mdb");
+
+void BM_MdbFixtureWholeRead(benchmark::State &State)
+{
+    if (!QFileInfo::exists(MdbFixture)) {
+        State.SkipWithError("no shared fixtures");
+        return;
+    }
+    for (auto _ : State) {
+        TKXAdoDataSet ds;
+        ds.SetFile(TKXExtFileType::efAccess, MdbFixture);
+        ds.SetTableName(QStringLiteral("DateTest"));
+        ds.Open();
+        benchmark::DoNotOptimize(ReadAll(ds));
+    }
+}
+BENCHMARK(BM_MdbFixtureWholeRead)->Unit(benchmark::kMillisecond);
+
+void BM_MdbExportFixture(benchmark::State &State)
+{
+    if (!QFileInfo::exists(MdbFixture)) {
+        State.SkipWithError("no shared fixtures");
+        return;
+    }
+    for (auto _ : State) {
+        QProcess p;
+        p.start(QStringLiteral("mdb-export"), {MdbFixture, QStringLiteral("DateTest")});
+        p.waitForFinished(30000);
+        benchmark::DoNotOptimize(p.readAllStandardOutput());
+    }
+}
+BENCHMARK(BM_MdbExportFixture)->Unit(benchmark::kMillisecond);
+
+// --- Labels ----------------------------------------------------------------------------
+
+// A label of one column of bound texts, saved linked to the CSV file or not linked.
+QString LabelFile(bool Linked)
+{
+    const QString file = WorkDir().filePath(Linked ? QStringLiteral("linked.eti") : QStringLiteral("plain.eti"));
+    if (QFile::exists(file))
+        return file;
+    TKXCustomLab lab;
+    lab.NewLabel();
+    for (const char *name : {"Code", "Name", "Price"}) {
+        auto *t = lab.NewElement<TKXText>();
+        t->SetText(QString::fromLatin1(name));
+        t->SetP1(300, 300);
+    }
+    if (Linked) {
+        lab.SetExtFileName(CsvFile());
+        lab.SetExtFileType(TKXExtFileType::efCsv);
+        lab.SetExtTableName(QStringLiteral("CsvDataSet"));
+        lab.SetExtTableDisplay(QStringLiteral("rows.csv"));
+        TKXDatasetItem &item = lab.Datasets().Add();
+        item.SetName(QStringLiteral("CsvDataSet"));
+        item.ExtFileType = TKXExtFileType::efCsv;
+        for (const char *name : {"Code", "Name", "Price"}) {
+            TKXFieldItem &f = item.Fields().Add();
+            f.SetName(QString::fromLatin1(name));
+        }
+        lab.SetExtSaveFileds(true);
+        lab.SetLinkData(true);
+        lab.SetDatasetName(QStringLiteral("CsvDataSet"));
+    }
+    lab.SaveLabel(file);
+    return file;
+}
+
+// The label read with the reopening of its file that the main window does on the label's
+// read-data event (TFMain::ReadExternalData opens the module's CSV dataset the same way).
+void LoadLabel(benchmark::State &State, bool Linked)
+{
+    const QString file = LabelFile(Linked);
+    QObject module;
+    for (auto _ : State) {
+        TKXCustomLab lab;
+        lab.SetDataMod(&module);
+        lab.OnReadData = [&](TObject *) {
+            if (lab.ExtFileType() == TKXExtFileType::efNone)
+                return;
+            auto *ds = new TKXCsvDataSet(QStringLiteral("CsvDataSet"), &module);
+            ds->SetFileName(lab.ExtFileName());
+            ds->Open();
+            lab.SetDataSet(ds);
+        };
+        lab.LoadLabel(file, false);
+        State.PauseTiming();
+        qDeleteAll(module.children());
+        State.ResumeTiming();
+    }
+}
+void BM_LoadLabelLinkedToCsv(benchmark::State &State) { LoadLabel(State, true); }
+void BM_LoadLabelWithoutLink(benchmark::State &State) { LoadLabel(State, false); }
+BENCHMARK(BM_LoadLabelLinkedToCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLabelWithoutLink)->Unit(benchmark::kMillisecond);
+
+// 10,000 records of the CSV file, and the same records from an SQLite table, printed to PDF
+// on a sheet of 3 x 10 labels of three bound texts.
+QString SqliteFile()
+{
+    const QString file = WorkDir().filePath(QStringLiteral("rows.db"));
+    if (QFile::exists(file))
+        return file;
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_exec(db, "CREATE TABLE ROWS(Code VARCHAR(20), Name VARCHAR(40), Price VARCHAR(10)); BEGIN", nullptr,
+                 nullptr, nullptr);
+    TKXCsvDataSet csv;
+    csv.SetFileName(CsvFile());
+    csv.Open();
+    sqlite3_stmt *ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO ROWS VALUES (?, ?, ?)", -1, &ins, nullptr);
+    int n = 0;
+    for (csv.First(); !csv.Eof() && n < 10000; csv.Next(), ++n) {
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray v = csv.FieldByName(QStringList{"Code", "Name", "Price"}[i]).AsString().toUtf8();
+            sqlite3_bind_text(ins, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return file;
+}
+
+void PrintRecords(benchmark::State &State, bool FromCsv)
+{
+    const QString pdf = WorkDir().filePath(QStringLiteral("print.pdf"));
+    QObject module;
+    TKXDataSet *ds = nullptr;
+    if (FromCsv) {
+        auto *csv = new TKXCsvDataSet(QStringLiteral("Items"), &module);
+        csv->SetFileName(CsvFile());
+        ds = csv;
+    } else {
+        auto *sql = new TKXSqliteDataSet(QStringLiteral("Items"), &module);
+        sql->SetDatabaseName(SqliteFile());
+        sql->SetTableName(QStringLiteral("ROWS"));
+        ds = sql;
+    }
+    (void)ds;
+    for (auto _ : State) {
+        TKXCustomLab lab;
+        lab.SetDataMod(&module);
+        lab.SetLinkData(true);
+        lab.SetOpenCloseData(true);
+        lab.SetDatasetName(QStringLiteral("Items"));
+        TKXMeasure &m = *lab.Measure();
+        m.SetLabelSizeMM(70, 29.7f);
+        m.SetNuVer(3);
+        m.SetNuHor(10);
+        m.SetMarLeft(0);
+        m.SetMarTop(0);
+        m.SetDiHor(0);
+        m.SetDiVer(0);
+        const char *fields[] = {"Code", "Name", "Price"};
+        for (int i = 0; i < 3; ++i) {
+            auto *t = lab.NewElement<TKXText>();
+            t->SetData(true);
+            t->SetFieldName(QString::fromLatin1(fields[i]));
+            t->SetP1(300, 300 + i * 800);
+        }
+        lab.PrintInfo()->SetFirstLab(1);
+        lab.PrintInfo()->SetLastLab(10000);
+        lab.Printer().SelectPdfFile(pdf);
+        lab.PrintLabels(-1, TKXPrintKind::pkDriver);
+    }
+    // The pages printed (334 for 10,000 labels of 30 a page), to see the run was whole.
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(30000);
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const int at = int(out.indexOf(QStringLiteral("Pages:")));
+    State.counters["pages"] = at < 0 ? -1 : out.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toDouble();
+}
+void BM_Print10000FromCsv(benchmark::State &State) { PrintRecords(State, true); }
+void BM_Print10000FromSqlite(benchmark::State &State) { PrintRecords(State, false); }
+BENCHMARK(BM_Print10000FromCsv)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Print10000FromSqlite)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    RequireBenchApp();
+    // The files before any clock runs.
+    CsvFile();
+    XlsxFile();
+    XlsFile();
+    SqliteFile();
+    LabelFile(true);
+    LabelFile(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,52 @@
+// The CSV and text reader on arbitrary bytes, with each of the five separators. Every input
+// reads without a fault; the record-offset index agrees with reading record after record
+// (same count, and each indexed offset starts the same record); no record is read twice.
+#include "core/KXError.h"
+#include "data/external/KXCsvReader.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    const char *bytes = reinterpret_cast<const char *>(Data);
+    // The first byte picks the separator; the rest is the file.
+    if (Size == 0)
+        return 0;
+    static const char separators[] = {',', ';', '.', ':', '\t'};
+    const QChar sep = QLatin1Char(separators[Data[0] % 5]);
+    kx::TKXCsvReader reader(bytes + 1, int64_t(Size - 1), sep);
+    std::vector<int64_t> starts;
+    std::vector<QStringList> records;
+    int64_t pos = reader.FirstRecord();
+    QStringList fields;
+    for (;;) {
+        int64_t before = pos;
+        // Where this record really starts (past empty lines) is where a skip lands after
+        // the one before; the index keeps that offset.
+        int64_t probe = pos;
+        if (!reader.ReadRecord(pos, fields))
+            break;
+        if (pos <= before || fields.isEmpty())
+            std::abort(); // no progress, or a record without a field
+        records.push_back(fields);
+        starts.push_back(probe);
+        int64_t skip = probe;
+        if (!reader.SkipRecord(skip) || skip != pos)
+            std::abort(); // skipping and reading disagree
+        if (records.size() > Size + 1)
+            std::abort();
+    }
+    if (reader.RecordCount() != int64_t(records.size()))
+        std::abort();
+    for (size_t i = 0; i < records.size(); ++i) {
+        int64_t at = reader.RecordOffset(int64_t(i));
+        QStringList again;
+        if (!reader.ReadRecord(at, again) || again != records[i])
+            std::abort();
+    }
+    return 0;
+}
