@@ -101,9 +101,22 @@ QString NoDataText()
 
 // ---- Catalogue --------------------------------------------------------------------------
 
+// The number of tables of the file's own (not SQLite's).
+int64_t CountTables(sqlite3 *Db)
+{
+    TKXStatement list(Db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
+                                         " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    return list.ScalarInt();
+}
+
+// Makes the catalogue in a file that had no table when last looked at. Another program
+// started at the same moment may have made it meanwhile: the file is looked at again under
+// the write lock, and the catalogue is made only when it still holds no table.
 void CreateCatalogue(sqlite3 *Db)
 {
     TKXTransaction transaction(Db);
+    if (CountTables(Db) != 0)
+        return; // someone else's catalogue: checked by the caller like any existing file
     ExecSql(Db, QString::fromLatin1(CatalogueSql));
     TKXStatement font(Db, QStringLiteral("INSERT INTO DEF_FONTS(NAME) VALUES (?)"));
     for (const char *name : SeedFonts)
@@ -343,26 +356,23 @@ bool TDM::ConectaDatosSqlite()
             throw EKxError(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_busy_timeout(db, BusyTimeoutMs);
         // The first read: a file that is not a database fails here.
-        int tables = 0;
+        int64_t tables = 0;
         try {
-            TKXStatement list(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
-                                                 " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-            tables = int(list.ScalarInt());
+            tables = CountTables(db);
         } catch (const EKxError &) {
             throw EKxError(std::string("The file cannot be read as a database: ") + sqlite3_errmsg(db));
         }
-        if (tables == 0) {
+        if (tables == 0)
             CreateCatalogue(db);
-        } else if (const QStringList missing = MissingCatalogue(db); !missing.isEmpty()) {
+        if (const QStringList missing = MissingCatalogue(db); !missing.isEmpty()) {
             throw EKxError("The file is not a label-data database (it lacks " +
                            missing.join(QStringLiteral(", ")).toStdString() + ")");
         }
     } catch (const std::exception &e) {
         FLastError = QString::fromUtf8(e.what());
+        // The file is never removed: another program may have opened it in the meantime.
         if (db)
             sqlite3_close_v2(db);
-        if (fresh)
-            QFile::remove(FDatabaseFile); // only what this attempt made
         return false;
     }
     FDb = db;
