@@ -411,6 +411,30 @@ TEST(PageGif, ManyColoursAreQuantisedTo256)
     EXPECT_EQ(MeanDifference(back, flat), 0.0);
 }
 
+// A side above 65,535 pixels does not fit the file's 16 bits: refused, never written wrong.
+TEST(PageGif, SidesBeyondSixteenBitsAreRefused)
+{
+    zt::RequireGuiApp();
+    const struct {
+        int w, h;
+        bool fits;
+    } cases[] = {{65535, 2, true}, {2, 65535, true}, {65536, 2, false}, {2, 70000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        QImage image(c.w, c.h, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.setPixel(c.w - 1, c.h - 1, qRgb(0, 0, 0));
+        if (!c.fits) {
+            EXPECT_THROW(GifBytes(image), EKxError);
+            continue;
+        }
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(GifBytes(image), "GIF"));
+        EXPECT_EQ(back.size(), image.size());
+        EXPECT_EQ(back.pixel(c.w - 1, c.h - 1) & 0xFFFFFF, 0u);
+    }
+}
+
 TEST_F(PageWriters, JpegQualityIsApplied)
 {
     const QByteArray low = PagePictureBytes(lab, 1, TKXPageFormat::Jpeg, 5);
