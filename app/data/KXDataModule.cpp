@@ -158,9 +158,30 @@ QString TextLiteral(QString Text)
     return QLatin1Char('\'') + Text + QLatin1Char('\'');
 }
 
+// A number for a filter expression: a whole number as an integer (every digit, no
+// exponent), any other with the fewest digits that read back as the same value.
 QString NumberText(double Value)
 {
-    return QString::number(Value, 'g', 15);
+    // 2^63: the first whole number an int64 cannot hold.
+    constexpr double Int64Bound = 9223372036854775808.0;
+    if (std::isfinite(Value) && Value == std::trunc(Value) && Value >= -Int64Bound && Value < Int64Bound)
+        return QString::number(qint64(Value));
+    return QString::number(Value, 'g', QLocale::FloatingPointShortest);
+}
+
+// A stored whole number written as digits (a code of 16 digits or more is not rounded
+// through a double); none for any other text or one beyond 64 bits.
+std::optional<QString> StoredInteger(const QString &Value)
+{
+    static const QRegularExpression digits(QStringLiteral(R"(^[+-]?\d+$)"));
+    const QString t = Value.trimmed();
+    if (!digits.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QString::number(n);
 }
 
 // A stored number: a decimal point or a decimal comma, an optional sign and exponent; no
@@ -727,7 +748,9 @@ QString TDM::GetTxtFilter(int32_t Id_Filter)
         case int(TKXDataKind::dkInteger):
         case int(TKXDataKind::dkDecimal):
         case int(TKXDataKind::dkCurrency):
-            if (const std::optional<double> n = StoredNumber(value))
+            if (const std::optional<QString> whole = StoredInteger(value))
+                text = *whole;
+            else if (const std::optional<double> n = StoredNumber(value))
                 text = NumberText(*n);
             else
                 throw refusal(QStringLiteral("'%1' is not a number (field %2)").arg(value, caption));

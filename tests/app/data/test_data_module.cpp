@@ -879,6 +879,40 @@ TEST_F(SavedFilters, ExpressionText)
     SetDefaultFormatSettings(TKXFormatSettings());
 }
 
+// Long numbers are written whole: a code of 16 digits or more, a whole number beyond 2^53
+// and a decimal of 16 significant digits each select their own record and no other.
+TEST_F(SavedFilters, LongNumbersSelectTheirOwnRecord)
+{
+    {
+        Peer p(file);
+        p.Exec("INSERT INTO STOCK(NAME, QTY, PRICE) VALUES"
+               " ('Long16', 1234567890123456, 0), ('Long16b', 1234567890123457, 0),"
+               " ('Odd53', 9007199254740993, 0), ('Even53', 9007199254740992, 0),"
+               " ('Long19', 1234567890123456789, 0), ('Long19b', 1234567890123456788, 0),"
+               " ('Exact', 0, 1234567.891234567), ('Near', 0, 1234567.89123457)");
+    }
+    const struct {
+        const char *what;
+        std::tuple<const char *, int, int, QString> line;
+        const char *text;
+        QStringList names;
+    } cases[] = {
+        {"16 digits", {"QTY", 0, 0, "1234567890123456"}, " ([QTY] = 1234567890123456 )", {"Long16"}},
+        {"beyond 2^53", {"QTY", 0, 0, "9007199254740993"}, " ([QTY] = 9007199254740993 )", {"Odd53"}},
+        {"19 digits", {"QTY", 0, 0, "1234567890123456789"}, " ([QTY] = 1234567890123456789 )", {"Long19"}},
+        {"signed", {"QTY", 0, 2, " -1 "}, " ([QTY] < -1 )", {}},
+        {"whole decimal", {"PRICE", 0, 0, "1234567890123456,0"}, " ([PRICE] = 1234567890123456 )", {}},
+        {"16 significant digits", {"PRICE", 0, 0, "1234567.891234567"}, " ([PRICE] = 1234567.891234567 )",
+         {"Exact"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = dm->GetTxtFilter(Filter(c.what, {c.line}));
+        EXPECT_EQ(text, QString::fromLatin1(c.text));
+        EXPECT_EQ(Apply(text), c.names) << text.toStdString();
+    }
+}
+
 TEST_F(SavedFilters, ConditionsThatCannotBeWrittenAreRefusedByName)
 {
     const struct {
