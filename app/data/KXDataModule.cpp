@@ -107,9 +107,22 @@ QString NoDataText()
 
 // ---- Catalogue --------------------------------------------------------------------------
 
+// The number of tables of the file's own (not SQLite's).
+int64_t CountTables(sqlite3 *Db)
+{
+    TKXStatement list(Db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
+                                         " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    return list.ScalarInt();
+}
+
+// Makes the catalogue in a file that had no table when last looked at. Another program
+// started at the same moment may have made it meanwhile: the file is looked at again under
+// the write lock, and the catalogue is made only when it still holds no table.
 void CreateCatalogue(sqlite3 *Db)
 {
     TKXTransaction transaction(Db);
+    if (CountTables(Db) != 0)
+        return; // someone else's catalogue: checked by the caller like any existing file
     ExecSql(Db, QString::fromLatin1(CatalogueSql));
     TKXStatement font(Db, QStringLiteral("INSERT INTO DEF_FONTS(NAME) VALUES (?)"));
     for (const char *name : SeedFonts)
@@ -151,9 +164,30 @@ QString TextLiteral(QString Text)
     return QLatin1Char('\'') + Text + QLatin1Char('\'');
 }
 
+// A number for a filter expression: a whole number as an integer (every digit, no
+// exponent), any other with the fewest digits that read back as the same value.
 QString NumberText(double Value)
 {
-    return QString::number(Value, 'g', 15);
+    // 2^63: the first whole number an int64 cannot hold.
+    constexpr double Int64Bound = 9223372036854775808.0;
+    if (std::isfinite(Value) && Value == std::trunc(Value) && Value >= -Int64Bound && Value < Int64Bound)
+        return QString::number(qint64(Value));
+    return QString::number(Value, 'g', QLocale::FloatingPointShortest);
+}
+
+// A stored whole number written as digits (a code of 16 digits or more is not rounded
+// through a double); none for any other text or one beyond 64 bits.
+std::optional<QString> StoredInteger(const QString &Value)
+{
+    static const QRegularExpression digits(QStringLiteral(R"(^[+-]?\d+$)"));
+    const QString t = Value.trimmed();
+    if (!digits.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QString::number(n);
 }
 
 // A stored number: a decimal point or a decimal comma, an optional sign and exponent; no
@@ -362,26 +396,23 @@ bool TDM::ConectaDatosSqlite()
             throw EKxError(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_busy_timeout(db, BusyTimeoutMs);
         // The first read: a file that is not a database fails here.
-        int tables = 0;
+        int64_t tables = 0;
         try {
-            TKXStatement list(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
-                                                 " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-            tables = int(list.ScalarInt());
+            tables = CountTables(db);
         } catch (const EKxError &) {
             throw EKxError(std::string("The file cannot be read as a database: ") + sqlite3_errmsg(db));
         }
-        if (tables == 0) {
+        if (tables == 0)
             CreateCatalogue(db);
-        } else if (const QStringList missing = MissingCatalogue(db); !missing.isEmpty()) {
+        if (const QStringList missing = MissingCatalogue(db); !missing.isEmpty()) {
             throw EKxError("The file is not a label-data database (it lacks " +
                            missing.join(QStringLiteral(", ")).toStdString() + ")");
         }
     } catch (const std::exception &e) {
         FLastError = QString::fromUtf8(e.what());
+        // The file is never removed: another program may have opened it in the meantime.
         if (db)
             sqlite3_close_v2(db);
-        if (fresh)
-            QFile::remove(FDatabaseFile); // only what this attempt made
         return false;
     }
     FDb = db;
@@ -736,7 +767,9 @@ QString TDM::GetTxtFilter(int32_t Id_Filter)
         case int(TKXDataKind::dkInteger):
         case int(TKXDataKind::dkDecimal):
         case int(TKXDataKind::dkCurrency):
-            if (const std::optional<double> n = StoredNumber(value))
+            if (const std::optional<QString> whole = StoredInteger(value))
+                text = *whole;
+            else if (const std::optional<double> n = StoredNumber(value))
                 text = NumberText(*n);
             else
                 throw refusal(QStringLiteral("'%1' is not a number (field %2)").arg(value, caption));

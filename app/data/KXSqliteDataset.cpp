@@ -24,6 +24,9 @@ QString QuoteIdentifier(const QString &name)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// The row key a table is read with, as the last column of its SELECT; not a field.
+const QString KeyColumn = QStringLiteral("\"ZANTOR$ROWKEY\"");
+
 // How long a read waits for another connection's write to finish before it gives up.
 constexpr int BusyTimeoutMs = 5000;
 
@@ -282,9 +285,21 @@ void TKXSqliteDataSet::DoOpen()
         FDb = FOwnDb.get();
     }
     try {
+        FKeyed = false;
         if (!FTableName.isEmpty()) {
-            FBaseSql = QStringLiteral("SELECT * FROM ") + QuoteIdentifier(FTableName);
-            FCursor = Prepare(FBaseSql);
+            // In key order with the key last, so that a read ended while idle goes on after
+            // the key it reached; a table without row keys (a view, WITHOUT ROWID) goes on by
+            // counting.
+            const QString keyed = QStringLiteral("SELECT *, _rowid_ AS ") + KeyColumn + QStringLiteral(" FROM ") +
+                                  QuoteIdentifier(FTableName) + QStringLiteral(" ORDER BY _rowid_");
+            try {
+                FCursor = Prepare(keyed);
+                FBaseSql = keyed;
+                FKeyed = true;
+            } catch (const EKxError &) {
+                FBaseSql = QStringLiteral("SELECT * FROM ") + QuoteIdentifier(FTableName);
+                FCursor = Prepare(FBaseSql);
+            }
         } else {
             FCursor = Prepare(FSQL, &FBaseSql);
         }
@@ -293,7 +308,7 @@ void TKXSqliteDataSet::DoOpen()
         FDetached = false;
 
         std::vector<TKXFieldDef> defs;
-        const int n = sqlite3_column_count(FCursor);
+        const int n = sqlite3_column_count(FCursor) - (FKeyed ? 1 : 0);
         const QByteArray table = FTableName.toUtf8();
         for (int i = 0; i < n; ++i) {
             TKXFieldDef def;
@@ -437,6 +452,8 @@ QString TKXSqliteDataSet::LinkedSql(const QString &Select) const
         sql += QuoteIdentifier(Fields(LinkConditions()[k].FieldIndex).FieldName()) +
                QStringLiteral(" = ?");
     }
+    if (FKeyed)
+        sql += QStringLiteral(" ORDER BY ") + KeyColumn;
     return sql;
 }
 
@@ -488,6 +505,8 @@ bool TKXSqliteDataSet::Step(sqlite3_stmt *Stmt, TKXRecord &Row)
     Row.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         Row[size_t(i)] = ReadColumn(Stmt, i, Fields(i).DataType());
+    if (FKeyed)
+        FLastKey = sqlite3_column_int64(Stmt, n);
     return true;
 }
 
@@ -513,14 +532,9 @@ bool TKXSqliteDataSet::DoFetchNext(TKXRecord &Row)
 {
     if (!FCursor)
         return false;
-    if (FDetached) {
-        // The read was ended while idle: start it again and pass over the records already
-        // fetched (the current one is held by the dataset).
-        BindLink(FCursor);
-        FDetached = false;
-        if (Skip(FCursor, FStepped) < FStepped)
-            return false;
-    }
+    // The read was ended while idle: it goes on after the record held by the dataset.
+    if (FDetached && !Resume())
+        return false;
     const bool found = Step(FCursor, Row);
     if (found)
         ++FStepped;
@@ -537,34 +551,61 @@ int64_t TKXSqliteDataSet::Skip(sqlite3_stmt *Stmt, int64_t Count)
             break;
         if (rc != SQLITE_ROW)
             Fail("Cannot read '" + Name().toStdString() + "'");
+        if (FKeyed)
+            FLastKey = sqlite3_column_int64(Stmt, FieldCount());
         ++skipped;
     }
     return skipped;
+}
+
+bool TKXSqliteDataSet::Resume(bool From)
+{
+    FDetached = false;
+    if (!FKeyed || FStepped == 0) {
+        // By count: start again from the first record and pass over those read.
+        const QString sql = LinkedSql(FBaseSql);
+        if (sql != FCursorSql) {
+            sqlite3_finalize(FCursor);
+            FCursor = nullptr;
+            FCursor = Prepare(sql);
+            FCursorSql = sql;
+        }
+        BindLink(FCursor);
+        const int64_t pass = From ? FStepped - 1 : FStepped;
+        return Skip(FCursor, pass) == pass;
+    }
+    // By key: the rows after the last key read (or from it), whatever changed before it.
+    const QString sql = QStringLiteral("SELECT * FROM ") + Subquery(LinkedSql(FBaseSql)) + QStringLiteral(" WHERE ") +
+                        KeyColumn + (From ? QStringLiteral(" >= ?") : QStringLiteral(" > ?")) +
+                        QStringLiteral(" ORDER BY ") + KeyColumn;
+    if (sql != FCursorSql) {
+        sqlite3_finalize(FCursor);
+        FCursor = nullptr;
+        FCursor = Prepare(sql);
+        FCursorSql = sql;
+    }
+    BindLink(FCursor);
+    sqlite3_bind_int64(FCursor, int(LinkConditions().size()) + 1, FLastKey);
+    return true;
 }
 
 int64_t TKXSqliteDataSet::DoFetchAhead(int64_t Count, TKXRecord &Row)
 {
     if (!FCursor || Count <= 0)
         return 0;
-    if (FDetached) {
-        BindLink(FCursor);
-        FDetached = false;
-        if (Skip(FCursor, FStepped) < FStepped)
-            return 0;
-    }
+    if (FDetached && !Resume())
+        return 0;
     // All but the last row are passed over unread; the last is read.
     int64_t fetched = Skip(FCursor, Count - 1);
     if (fetched == Count - 1 && Step(FCursor, Row)) {
         ++fetched;
+        FStepped += fetched;
     } else if (fetched > 0) {
         // The data ended among the rows passed over: read the last of them again.
-        sqlite3_reset(FCursor);
-        BindLink(FCursor);
-        Skip(FCursor, FStepped + fetched - 1);
-        if (!Step(FCursor, Row))
+        FStepped += fetched;
+        if (!Resume(true) || !Step(FCursor, Row))
             Fail("Cannot read '" + Name().toStdString() + "'");
     }
-    FStepped += fetched;
     ReleaseWhenIdle();
     return fetched;
 }

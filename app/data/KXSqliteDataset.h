@@ -4,7 +4,10 @@
 // Records are streamed: one prepared statement is stepped forward and only the current
 // record is held, so a print run over any number of records uses the same memory. No read
 // stays open while the dataset is idle (ReleaseRead), and reads wait a few seconds for a
-// writer instead of failing at once. Going
+// writer instead of failing at once. A table is read in the order of its row keys, and a
+// read ended while idle goes on after the key of the last record read, so rows another
+// connection added or deleted meanwhile never shift it; a SELECT of its own goes on by
+// counting the records it had read. Going
 // back starts the statement again; RecordCount asks the database (COUNT(*)) unless a filter
 // applies, which the base class evaluates in C++ record by record; nothing the user typed
 // is ever pasted into the SQL.
@@ -98,6 +101,9 @@ private:
     QString FindKeyColumn() const;
     // Runs a page's SELECT (every field, then the key); Bind binds its parameters.
     std::vector<TKXKeyedRecord> ReadKeyed(const QString &Sql, const std::function<void(sqlite3_stmt *)> &Bind);
+    // Starts the read again where it was: after the last key read (From: at it), or by
+    // passing over the records read. False when the records read are no longer there.
+    bool Resume(bool From = false);
 
     QString FDatabaseName, FTableName, FSQL;
 
@@ -111,6 +117,8 @@ private:
     sqlite3_stmt *FCount = nullptr;   // COUNT(*) under the current link
     QString FCountSql;
     int64_t FStepped = 0;             // records fetched from FCursor since the first
+    bool FKeyed = false;              // FBaseSql ends with the row key, in key order
+    int64_t FLastKey = 0;             // the key of the last row stepped over or read
     bool FDetached = false;           // FCursor's read was ended; the next fetch reads again
     bool FReleasePending = false;     // an idle release is queued
 };

@@ -3,10 +3,18 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <limits>
+
 namespace kx::designer {
+
+void KeepLongTexts(QLineEdit &Edit)
+{
+    Edit.setMaxLength(std::numeric_limits<int>::max());
+}
 
 TKXWideEdit::TKXWideEdit(QWidget *Parent) : QLineEdit(Parent)
 {
+    KeepLongTexts(*this);
     resize(120, 21);
     setFocusPolicy(Qt::ClickFocus);
     connect(this, &QLineEdit::textChanged, this, [this](const QString &) {

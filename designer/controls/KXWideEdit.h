@@ -14,6 +14,10 @@
 
 namespace kx::designer {
 
+// Lifts Qt's default limit of 32,767 characters of a line edit, which would cut longer
+// texts of the label without a word: every edit of a text the label holds calls this.
+void KeepLongTexts(QLineEdit &Edit);
+
 class TKXWideEdit : public QLineEdit {
 public:
     explicit TKXWideEdit(QWidget *Parent = nullptr);

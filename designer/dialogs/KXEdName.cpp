@@ -1,5 +1,6 @@
 #include "dialogs/KXEdName.h"
 
+#include "controls/KXWideEdit.h"
 #include "dialogs/KXDialogTexts.h"
 
 #include <QLabel>
@@ -13,6 +14,7 @@ TFEdName::TFEdName(QWidget *Parent) : TKXOptionDialog(Parent)
     setWindowTitle(DesignedTitle());
     LabName = new QLabel(DialogText("KXTnewname"), this);
     EdName = new QLineEdit(this);
+    KeepLongTexts(*EdName);
     EdName->setObjectName(QStringLiteral("EdName"));
     LabName->setBuddy(EdName);
     Body()->addWidget(LabName);

@@ -6,6 +6,7 @@
 #include "catalogue/KXPaperSizes.h"
 #include "component/KXLab.h"
 #include "controls/KXSpinEditFloat.h"
+#include "controls/KXWideEdit.h"
 #include "core/KXError.h"
 #include "data/KXDataset.h"
 #include "dialogs/KXDialogEdit.h"
@@ -504,6 +505,7 @@ void TFPropLab::BuildSizesPage()
     GpBoxLabName = new QGroupBox(p);
     GpBoxLabName->setObjectName(QStringLiteral("GpBoxLabName"));
     EdLabName = new QLineEdit(GpBoxLabName);
+    KeepLongTexts(*EdLabName);
     EdLabName->setObjectName(QStringLiteral("EdLabName"));
     (new QVBoxLayout(GpBoxLabName))->addWidget(EdLabName);
 

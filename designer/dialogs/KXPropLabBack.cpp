@@ -208,13 +208,16 @@ void TFPropLab::BitBtnImageClick()
 {
     if (!FKxLab)
         return;
-    // The pictures the background reads: raster files through Qt's readers.
+    // The pictures the background reads: raster files through Qt's readers, Windows
+    // metafiles through the picture loader.
     const std::vector<TKXFileFilter> filters = {
-        {QStringLiteral("All"), QStringLiteral("*.jpg;*.jpeg;*.png;*.bmp")},
+        {QStringLiteral("All"), QStringLiteral("*.jpg;*.jpeg;*.png;*.bmp;*.emf;*.wmf")},
         {QStringLiteral("JPEG Image File"), QStringLiteral("*.jpg")},
         {QStringLiteral("JPEG Image File"), QStringLiteral("*.jpeg")},
         {QStringLiteral("PNG Image File"), QStringLiteral("*.png")},
         {QStringLiteral("Bitmaps"), QStringLiteral("*.bmp")},
+        {QStringLiteral("EMF Enhanced Metafile"), QStringLiteral("*.emf")},
+        {QStringLiteral("WMF Metafile"), QStringLiteral("*.wmf")},
     };
     int index = 1;
     QString file = FKxLab->BackSurf()->FileImage();

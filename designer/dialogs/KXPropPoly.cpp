@@ -2,6 +2,7 @@
 
 #include "component/KXLab.h"
 #include "controls/KXSpinEditFloat.h"
+#include "controls/KXWideEdit.h"
 #include "dialogs/KXDialogEdit.h"
 #include "dialogs/KXEdText.h"
 #include "dialogs/KXPropControls.h"
@@ -83,6 +84,8 @@ TPropPoly::TPropPoly(QWidget *Parent) : QDialog(Parent)
     EdPolyText->setMinimumWidth(214);
     EdFormat = new QLineEdit(page);
     EdAI = new QLineEdit(page);
+    for (QLineEdit *e : {EdPolyText, EdFormat, EdAI})
+        KeepLongTexts(*e);
     EdAI->setFixedWidth(44);
     CBoxColFont = new QComboBox(page);
     CBoxColFont->setEditable(true);

@@ -2,6 +2,7 @@
 
 #include "component/KXLab.h"
 #include "controls/KXSpinEditFloat.h"
+#include "controls/KXWideEdit.h"
 #include "dialogs/KXDialogEdit.h"
 #include "dialogs/KXPropControls.h"
 #include "elements/KXTable.h"
@@ -131,6 +132,7 @@ void TPropTable::BuildGeneral(QWidget *Page)
     SBTCenter = TitleAlign->Center();
     SBTRight = TitleAlign->Right();
     EdTitle = new QLineEdit(GBTitle);
+    KeepLongTexts(*EdTitle);
 
     auto *g = new QGridLayout(GBTitle);
     g->setHorizontalSpacing(6);
@@ -224,6 +226,7 @@ void TPropTable::BuildColumns(QWidget *Page)
         SEWidth->SetMaxValue(100);
         SEWidth->setFixedWidth(64);
         EdFormat = new QLineEdit(colPage);
+        KeepLongTexts(*EdFormat);
         CBoxColFont = NewFontCombo(colPage);
         ShColFontColor = new TKXColorButton(colPage);
         SpEdCFontHeight = NewHeightEdit(colPage);
@@ -268,6 +271,7 @@ void TPropTable::BuildColumns(QWidget *Page)
         ShHColor = new TKXColorButton(headPage);
         SpEdHHeight = NewHeightEdit(headPage);
         EdColumnTitle = new QLineEdit(headPage);
+        KeepLongTexts(*EdColumnTitle);
         CBoxHFont = NewFontCombo(headPage);
         ShHFontColor = new TKXColorButton(headPage);
         SpEdHFontHeight = NewHeightEdit(headPage);

@@ -26,6 +26,7 @@ bool RouteKey(QEvent *Event, const TKXEditorKeyDown &Handler)
 
 TKXInplaceEdit::TKXInplaceEdit(TKXCustomInspector &Inspector) : QLineEdit(Inspector.viewport()), FInspector(Inspector)
 {
+    KeepLongTexts(*this);
     setFrame(false);
     hide();
 }

@@ -167,6 +167,14 @@ TGifPixels QuantiseForGif(const QImage &Rgb)
 
 QByteArray GifBytes(const QImage &Image)
 {
+    // A GIF file keeps each side in 16 bits.
+    constexpr int GifMaxSide = 65535;
+    if (Image.width() > GifMaxSide || Image.height() > GifMaxSide)
+        throw EKxError(Text(QStringLiteral("The page is too large for a GIF picture (%1 x %2 pixels; at most "
+                                           "%3 pixels a side)")
+                                .arg(Image.width())
+                                .arg(Image.height())
+                                .arg(GifMaxSide)));
     const QImage rgb = Image.convertToFormat(QImage::Format_RGB32);
     const TGifPixels pixels = QuantiseForGif(rgb);
     QByteArray bytes;

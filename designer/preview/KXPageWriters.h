@@ -37,6 +37,7 @@ QByteArray EmfBytes(TKXCustomLab &Lab, int32_t PageNo);
 // The page as a placeable 16-bit metafile, drawn again as vectors.
 QByteArray WmfBytes(TKXCustomLab &Lab, int32_t PageNo);
 // Image as a GIF file: exact colours when it has at most 256, else quantised to 256.
+// EKxError for a side above 65,535 pixels, which the file cannot hold.
 QByteArray GifBytes(const QImage &Image);
 // Writes Bytes through a temporary file renamed into place; throws EKxError with the
 // reason, leaving no file.

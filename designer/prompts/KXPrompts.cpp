@@ -1,5 +1,6 @@
 #include "prompts/KXPrompts.h"
 
+#include "controls/KXWideEdit.h"
 #include "platform/KXPrinterPort.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -214,6 +216,9 @@ bool TKXQtPrompts::InputText(const QString &Caption, const QString &Prompt, QStr
     dialog.setWindowTitle(CaptionOr(Caption));
     dialog.setLabelText(Prompt);
     dialog.setInputMode(QInputDialog::TextInput);
+    // The answer may be as long as any text of the label.
+    if (auto *line = dialog.findChild<QLineEdit *>())
+        designer::KeepLongTexts(*line);
     dialog.setTextValue(Value);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -129,6 +129,19 @@ bool IsText(const QVariant &v)
     return v.typeId() == QMetaType::QString;
 }
 
+// A value held as a signed whole number of 64 bits or fewer.
+bool IsWhole(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 template <typename T>
 bool Holds(Op op, const T &a, const T &b)
 {
@@ -157,6 +170,9 @@ bool Compare(const QVariant &a, Op op, const QVariant &b, bool rightIsLiteral)
     }
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
         return a.typeId() == b.typeId() && Holds(op, a.toByteArray(), b.toByteArray());
+    // Whole numbers compare exactly: codes beyond 2^53 differ in digits a double drops.
+    if (IsWhole(a) && IsWhole(b))
+        return Holds(op, a.toLongLong(), b.toLongLong());
     const std::optional<double> na = ToNumber(a), nb = ToNumber(b);
     if (!na || !nb)
         return false;
@@ -218,6 +234,7 @@ struct Token {
     enum Kind { End, Name, Text, Number, Symbol } kind = End;
     QString text; // Name: the name; Text: the unquoted text; Symbol: the operator
     double number = 0;
+    std::optional<qint64> integer; // Number: the digits of a whole number that fits 64 bits
     bool bracketed = false; // a [name]: never a keyword
 };
 
@@ -315,9 +332,14 @@ private:
                 }
             }
             bool ok = false;
-            tok.number = s.mid(pos, end - pos).toDouble(&ok);
+            const QString literal = s.mid(pos, end - pos);
+            tok.number = literal.toDouble(&ok);
             if (!ok)
                 Fail("bad number");
+            tok.integer.reset();
+            bool whole = false;
+            if (const qint64 n = literal.toLongLong(&whole); whole)
+                tok.integer = n;
             tok.kind = Token::Number;
             pos = end;
         } else if (c.isLetter() || c == QLatin1Char('_')) {
@@ -396,9 +418,15 @@ private:
             Advance();
             if (tok.kind != Token::Number)
                 Fail("number expected");
-            o.Literal = -tok.number;
+            if (tok.integer)
+                o.Literal = qlonglong(-*tok.integer); // never the lowest: its digits do not fit
+            else
+                o.Literal = -tok.number;
         } else if (tok.kind == Token::Number) {
-            o.Literal = tok.number;
+            if (tok.integer)
+                o.Literal = qlonglong(*tok.integer);
+            else
+                o.Literal = tok.number;
         } else if (tok.kind == Token::Text) {
             o.Literal = tok.text;
         } else if (IsKeyword("TRUE") || IsKeyword("FALSE")) {

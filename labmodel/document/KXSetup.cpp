@@ -3,6 +3,7 @@
 #include "core/KXError.h"
 #include "core/KXUtils.h"
 #include "document/KXBaseLab.h"
+#include "platform/KXPicture.h"
 
 #include <QFileInfo>
 
@@ -339,6 +340,7 @@ void TKXBackSurf::Assign(const TKXBackSurf &Source)
     FColor = Source.FColor;
     FStyle = Source.FStyle;
     FImage = Source.FImage; // a value: each back surface keeps its own picture
+    FVector = Source.FVector; // read only: sharing it is keeping one's own
     FImageMissing = Source.FImageMissing;
     FAlignColor = Source.FAlignColor;
     FToColor = Source.FToColor;
@@ -357,6 +359,7 @@ void TKXBackSurf::Assign(const TKXBackSurf &Source)
 void TKXBackSurf::LoadImage()
 {
     FImage = QImage();
+    FVector.reset();
     FImageMissing = false;
     if (FFileImage.isEmpty())
         return;
@@ -373,7 +376,17 @@ void TKXBackSurf::LoadImage()
         return;
     }
     QImage image;
-    if (!image.load(FFileImage)) {
+    std::shared_ptr<TKXGraphic> vector;
+    if (GraphicClassOfExtension(FFileImage) == TKXGraphicClass::gcMetafile) {
+        vector = std::make_shared<TKXGraphic>();
+        if (!vector->LoadFromFile(FFileImage) || !vector->IsVector())
+            vector.reset();
+    }
+    if (vector) {
+        FVector = std::move(vector);
+        return;
+    }
+    if (GraphicClassOfExtension(FFileImage) == TKXGraphicClass::gcMetafile || !image.load(FFileImage)) {
         if (loading) {
             report(QStringLiteral("INVALID IMAGE : ") + FFileImage);
             return;

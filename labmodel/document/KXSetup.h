@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace kx {
 
 class TKXCustomLab;
+class TKXGraphic;
 
 // Page orientation of the print settings (stored as its ordinal: portrait 0, landscape 1).
 KX_ENUM(TPrinterOrientation, poPortrait, poLandscape)
@@ -223,13 +225,18 @@ public:
     void SetToColor(TColor Value);
     TColor AlignColor() const { return FAlignColor; }
     void SetAlignColor(TColor Value);
-    // File of the background picture; setting it loads the picture. An unreadable file
+    // File of the background picture; setting it loads the picture: a raster picture through
+    // Qt's readers, a Windows metafile (.emf, .wmf) through the picture loader the image
+    // element uses, kept as vectors. An unreadable file
     // raises "INVALID IMAGE : <file>" and empties the name; a missing one keeps the name,
     // leaves the picture empty and is reported through the UI services. While a label is
     // read an unreadable file is handled like a missing one (reported as "INVALID IMAGE").
     QString FileImage() const { return FFileImage; }
     void SetFileImage(const QString &Value);
+    // The raster picture; null for a metafile.
     const QImage &Image() const { return FImage; }
+    // The metafile picture; null for a raster picture or none.
+    const TKXGraphic *Vector() const { return FVector.get(); }
     // The named file was not there, or could not be decoded while a label was read.
     bool ImageMissing() const { return FImageMissing; }
     // Guide lines: x in 0 .. label width, y in 0 .. label height.
@@ -259,6 +266,7 @@ private:
 
     TKXCustomLab *FOwner;
     QImage FImage;
+    std::shared_ptr<const TKXGraphic> FVector; // loaded once, never changed: shared by copies
     TKXBackStyle FStyle = TKXBackStyle::biNone;
     TColor FColor = clWhite;
     TColor FToColor = clWhite;

@@ -244,7 +244,9 @@ void TKXBarCode::Draw(TKXCanvas &Canvas, TPoint po, TKXDrawType DrawType, TKXFil
     bar.TopMargin = FTopMargin;
     bar.FontHeight = FFontHeight;
     bar.Ratio = Factor();
-    FTextD = FDistance;
+    // Saved with the element: within the limits the reader holds it to, so that a label
+    // drawn and saved reads back the same.
+    FTextD = LimitedLength(FDistance);
     DrawBarcode1D(po, Canvas, DrawType, bar);
 }
 

@@ -102,8 +102,11 @@ void TKXParagraph::LayoutLines(TKXCanvas &Canvas, const QString &Text, const TRe
     FLinesArray.clear();
     Canvas.SetTextJustification(0, 0);
     const THorz horz = HorzOf(FAlignment);
+    // Line positions and widths in 64 bits: a damaged file's frame may span the whole
+    // 32-bit range.
     const int32_t T = Frame.Top, Bt = Frame.Bottom, H = std::max(FFontHeight, 1);
-    int32_t y = T, L = Frame.Left, R = Frame.Right;
+    int64_t y = T;
+    int32_t L = Frame.Left, R = Frame.Right;
 
     // The limits of the line at y: the frame's, kept inside the circle of a circular label
     // (only the top of the line is tested). False when the line has no width there: it lies
@@ -145,19 +148,19 @@ void TKXParagraph::LayoutLines(TKXCanvas &Canvas, const QString &Text, const TRe
     };
 
     QString cur;            // the current line
-    int32_t wl = 0;         // its width
+    int64_t wl = 0;         // its width
     int32_t breaks = 0;     // spaces appended to it
-    auto addLine = [&](int32_t stretch) {
+    auto addLine = [&](int64_t stretch) {
         TKxParLine line;
         line.Line = cur;
         line.Breaks = breaks;
-        line.JustWidth = stretch;
-        int32_t x = L;
+        line.JustWidth = Clamp32(stretch);
+        int64_t x = L;
         if (horz == THorz::hRight)
-            x = R - wl;
+            x = int64_t(R) - wl;
         else if (horz == THorz::hCentre)
-            x = L + (R - L) / 2 - wl / 2;
-        line.Pos = {x, y};
+            x = L + (int64_t(R) - L) / 2 - wl / 2;
+        line.Pos = {Clamp32(x), Clamp32(y)};
         FLinesArray.push_back(std::move(line));
     };
     auto endLine = [&] {
@@ -193,8 +196,8 @@ void TKXParagraph::LayoutLines(TKXCanvas &Canvas, const QString &Text, const TRe
         const bool lineBreak = i < n && isBreak(i);
         if (!word.isEmpty()) {
             const int32_t ww = Canvas.TextExtent(QLatin1Char(' ') + word).cx;
-            const int32_t A = R - L;
-            if (int64_t(A) < int64_t(wl) + ww) {
+            const int64_t A = int64_t(R) - L;
+            if (A < int64_t(wl) + ww) {
                 // The line is full: the word starts the next one.
                 if (y < Bt)
                     addLine(horz == THorz::hJustify ? A - wl : 0);

@@ -684,7 +684,9 @@ void TKXPolyText::DrawAsBarcode(TKXCanvas &Canvas, TPoint po, TKXDrawType DrawTy
     bar.TopMargin = FTopMargin;
     bar.FontHeight = first.FFontHeight;
     bar.Ratio = Factor();
-    FTextD = FDistance;
+    // Saved with the element: within the limits the reader holds it to, so that a label
+    // drawn and saved reads back the same.
+    FTextD = LimitedLength(FDistance);
     DrawBarcode1D(po, Canvas, DrawType, bar);
 }
 
@@ -742,6 +744,12 @@ void TKXPolyText::LoadFromStream(TKXStreamReader &Stream)
         const int32_t factor = DefaultBarFactor(FCodeType);
         FFactor = factor ? factor : 300;
     }
+    // Lengths within the drawing code's range, as a barcode's.
+    FBarWidth = LimitedLength(FBarWidth);
+    FBHeight = LimitedLength(FBHeight);
+    FDistance = LimitedLength(FDistance);
+    FLeftMargin = LimitedLength(FLeftMargin);
+    FTopMargin = LimitedLength(FTopMargin);
     const int32_t count = Stream.ReadInt32();
     if (count < 0 || size_t(count) > Stream.Remaining() / MinPartRecord)
         throw EKxStreamError("compound text: " + std::to_string(count) + " parts cannot follow");

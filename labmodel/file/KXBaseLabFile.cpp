@@ -223,7 +223,18 @@ void TKXCustomLab::LoadFromFile(const QString &FileName, bool Preview)
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EKxError(file.errorString().toStdString());
-    const QByteArray data = file.readAll();
+    if (file.size() > MaxLabelFileSize)
+        throw EKxError("The file is larger than any label");
+    // A file that tells no size (a pipe) is read up to the limit and no further.
+    QByteArray data;
+    for (;;) {
+        const QByteArray chunk = file.read(qint64(1) << 20);
+        if (chunk.isEmpty())
+            break;
+        if (data.size() + chunk.size() > MaxLabelFileSize)
+            throw EKxError("The file is larger than any label");
+        data += chunk;
+    }
     if (file.error() != QFileDevice::NoError)
         throw EKxError(file.errorString().toStdString());
     file.close();

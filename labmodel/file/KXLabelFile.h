@@ -149,6 +149,9 @@ int32_t TenthsToInternal(int32_t Tenths);
 // few of them added together cannot leave 32 bits. Readers bring every stored length
 // within +-MaxFileLength, keeping its sign; points are not lengths and stay as stored.
 inline constexpr int32_t MaxFileLength = 1000000;
+// The largest label file read: 64 MiB, far beyond any label (whose pictures are files of
+// their own). A larger file is refused before it is read.
+inline constexpr int64_t MaxLabelFileSize = int64_t(64) * 1024 * 1024;
 int32_t LimitedLength(int32_t Stored);
 // A stored scale factor: NaN (which every comparison lets through) reads as 1, infinities
 // and anything beyond +-MaxFileFactor as that bound.

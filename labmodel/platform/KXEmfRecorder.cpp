@@ -3,6 +3,7 @@
 #include "core/KXError.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,11 +15,27 @@
 
 namespace kx {
 
+// A picture waiting for its record: libEMF's StretchDIBits records nothing (and answers
+// success), so each picture leaves a marker record in the stream at its place in the
+// drawing order, and Finish puts the picture's own EMR_STRETCHDIBITS record there.
+struct TPendingPicture {
+    int32_t X, Y, Width, Height, SourceWidth, SourceHeight;
+    std::vector<uint8_t> Bits;
+};
+
+// The marker: an EMR_SETPIXELV record at a point no page reaches, its y the picture's index
+// and a colour of its own. The canvas draws no single pixels, so no other record matches.
+constexpr int32_t MarkerX = -0x5A4B4950;
+constexpr uint32_t MarkerColour = 0x00A5C3E1;
+constexpr uint32_t EmrSetPixelV = 15;
+constexpr uint32_t EmrStretchDIBits = 81;
+
 struct TKXEmfRecorder::TState {
     FILE *File = nullptr;
     HDC Dc = 0;
     bool Failed = false; // a drawing call was refused; Finish reports it
     std::string Failure;
+    std::vector<TPendingPicture> Pictures;
 
     void Check(bool Ok, const char *What)
     {
@@ -225,19 +242,115 @@ void TKXEmfRecorder::Image(int32_t X, int32_t Y, int32_t Width, int32_t Height, 
 {
     if (SourceWidth <= 0 || SourceHeight <= 0 || Width <= 0 || Height <= 0)
         return;
-    BITMAPINFO bmi;
-    std::memset(&bmi, 0, sizeof bmi);
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = SourceWidth;
-    bmi.bmiHeader.biHeight = SourceHeight; // bottom-up rows
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 24;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    bmi.bmiHeader.biSizeImage = DWORD(Bits.size());
-    F->Check(StretchDIBits(F->Dc, X, Y, Width, Height, 0, 0, SourceWidth, SourceHeight, Bits.data(), &bmi,
-                           DIB_RGB_COLORS, SRCCOPY) != GDI_ERROR,
-             "picture");
+    const size_t stride = (size_t(SourceWidth) * 3 + 3) & ~size_t(3);
+    if (Bits.size() != stride * size_t(SourceHeight)) {
+        F->Check(false, "picture bits");
+        return;
+    }
+    // A record's size is 32 bits: the record's fixed part and header, then the bits.
+    if (Bits.size() > size_t(UINT32_MAX) - 256) {
+        F->Check(false, "picture too large for a record");
+        return;
+    }
+    const int32_t index = int32_t(F->Pictures.size());
+    F->Pictures.push_back({X, Y, Width, Height, SourceWidth, SourceHeight, Bits});
+    F->Check(SetPixel(F->Dc, MarkerX, index, COLORREF(MarkerColour)) != COLORREF(-1), "picture");
 }
+
+namespace {
+
+void Put32(std::string &Out, uint32_t V)
+{
+    for (int i = 0; i < 4; ++i)
+        Out.push_back(char((V >> (8 * i)) & 0xFF));
+}
+
+uint32_t Le32(const std::string &Bytes, size_t At)
+{
+    return uint32_t(uint8_t(Bytes[At])) | uint32_t(uint8_t(Bytes[At + 1])) << 8 |
+           uint32_t(uint8_t(Bytes[At + 2])) << 16 | uint32_t(uint8_t(Bytes[At + 3])) << 24;
+}
+
+// EMR_STRETCHDIBITS: the picture's bottom-up rows of 24 bits stretched over its box,
+// copied (SRCCOPY) with the colours as they are (DIB_RGB_COLORS).
+void PutStretchDIBits(std::string &Out, const TPendingPicture &P)
+{
+    constexpr uint32_t Fixed = 80, Header = 40;
+    const uint32_t bits = uint32_t(P.Bits.size());
+    Put32(Out, EmrStretchDIBits);
+    Put32(Out, Fixed + Header + bits);
+    // Bounds, inclusive, in device units (the logical units here).
+    Put32(Out, uint32_t(P.X));
+    Put32(Out, uint32_t(P.Y));
+    Put32(Out, uint32_t(P.X + P.Width - 1));
+    Put32(Out, uint32_t(P.Y + P.Height - 1));
+    Put32(Out, uint32_t(P.X));
+    Put32(Out, uint32_t(P.Y));
+    Put32(Out, 0); // source x, y
+    Put32(Out, 0);
+    Put32(Out, uint32_t(P.SourceWidth));
+    Put32(Out, uint32_t(P.SourceHeight));
+    Put32(Out, Fixed); // the BITMAPINFOHEADER, then the bits
+    Put32(Out, Header);
+    Put32(Out, Fixed + Header);
+    Put32(Out, bits);
+    Put32(Out, 0);          // DIB_RGB_COLORS
+    Put32(Out, 0x00CC0020); // SRCCOPY
+    Put32(Out, uint32_t(P.Width));
+    Put32(Out, uint32_t(P.Height));
+    // BITMAPINFOHEADER: positive height (bottom-up), one plane, 24 bits, no compression.
+    Put32(Out, Header);
+    Put32(Out, uint32_t(P.SourceWidth));
+    Put32(Out, uint32_t(P.SourceHeight));
+    Out.push_back(char(1));
+    Out.push_back(char(0));
+    Out.push_back(char(24));
+    Out.push_back(char(0));
+    Put32(Out, 0); // BI_RGB
+    Put32(Out, bits);
+    for (int i = 0; i < 4; ++i)
+        Put32(Out, 0); // resolution, colours used, important colours
+    Out.append(reinterpret_cast<const char *>(P.Bits.data()), P.Bits.size());
+}
+
+// The records with each picture marker replaced by its picture's record; the header's
+// file size follows. Throws EKxError on a stream that does not hold together.
+std::string PlacePictures(const std::string &Bytes, const std::vector<TPendingPicture> &Pictures)
+{
+    const uint32_t headerSize = Le32(Bytes, 4);
+    if (headerSize < 88 || headerSize > Bytes.size())
+        throw EKxError("The enhanced metafile's header is damaged");
+    std::string out = Bytes.substr(0, headerSize);
+    size_t placed = 0;
+    for (size_t at = headerSize; at < Bytes.size();) {
+        if (Bytes.size() - at < 8)
+            throw EKxError("The enhanced metafile ends inside a record");
+        const uint32_t type = Le32(Bytes, at), size = Le32(Bytes, at + 4);
+        if (size < 8 || size % 4 != 0 || size > Bytes.size() - at)
+            throw EKxError("The enhanced metafile holds a damaged record");
+        if (type == EmrSetPixelV && size == 20 && int32_t(Le32(Bytes, at + 8)) == MarkerX &&
+            Le32(Bytes, at + 16) == MarkerColour) {
+            const uint32_t index = Le32(Bytes, at + 12);
+            if (index >= Pictures.size())
+                throw EKxError("The enhanced metafile names a picture it does not have");
+            PutStretchDIBits(out, Pictures[index]);
+            ++placed;
+        } else {
+            out.append(Bytes, at, size);
+        }
+        at += size;
+    }
+    if (placed != Pictures.size())
+        throw EKxError("The enhanced metafile lost a picture");
+    if (out.size() > UINT32_MAX)
+        throw EKxError("The enhanced metafile is too large");
+    std::string size;
+    Put32(size, uint32_t(out.size()));
+    out.replace(48, 4, size); // nBytes
+    return out;
+}
+
+} // namespace
 
 std::string TKXEmfRecorder::Finish()
 {
@@ -283,7 +396,7 @@ std::string TKXEmfRecorder::Finish()
         put32(100, mmX * 1000);
         put32(104, mmY * 1000);
     }
-    return bytes;
+    return PlacePictures(bytes, F->Pictures);
 }
 
 } // namespace kx

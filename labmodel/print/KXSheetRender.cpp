@@ -3,6 +3,7 @@
 #include "core/KXUtils.h"
 #include "document/KXBaseLab.h"
 #include "platform/KXCanvas.h"
+#include "platform/KXPicture.h"
 
 #include <algorithm>
 #include <array>
@@ -131,7 +132,15 @@ void TKXSheetRender::PaintBackSurf(TKXCustomLab &Lab, TKXCanvas &Canvas, int32_t
         Canvas.FillRect(L);
         break;
     case TKXBackStyle::biImage:
-        Canvas.DrawImage(L, back.Image());
+        if (const TKXGraphic *v = back.Vector(); v && v->Svg()) {
+            // A metafile's strokes may reach past its frame: the label keeps them in.
+            Canvas.SaveState();
+            Canvas.IntersectClipRect(L);
+            Canvas.DrawSvg(L, *v->Svg(), 0);
+            Canvas.RestoreState();
+        } else {
+            Canvas.DrawImage(L, back.Image());
+        }
         break;
     case TKXBackStyle::biGradHor: {
         // extentH lines of one unit from the top down, each across the label.

@@ -11,12 +11,23 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <set>
+#include <thread>
+#include <vector>
 
 using namespace kx;
 
@@ -65,6 +76,49 @@ public:
 private:
     sqlite3 *FDb = nullptr;
 };
+
+// ---------------------------------------------------------------------------------------
+// A second program starting: this test program run again with ZANTOR_TEST_START_DB set
+// waits until the file ZANTOR_TEST_START_GO is unlocked (so that every such program starts
+// at the same moment), connects to the database, adds its own font row and ends: 0 when both
+// worked, 1 with the reason on stderr.
+
+int RunAsStartingProgram()
+{
+    const char *db = std::getenv("ZANTOR_TEST_START_DB");
+    const char *go = std::getenv("ZANTOR_TEST_START_GO");
+    const char *name = std::getenv("ZANTOR_TEST_START_NAME");
+    if (!db || !go || !name)
+        return -1;
+    // The starting gate: the test holds the file locked until every program waits on it.
+    const int gate = ::open(go, O_RDONLY);
+    if (gate < 0 || ::flock(gate, LOCK_SH) != 0) {
+        std::fprintf(stderr, "%s: no starting gate\n", name);
+        return 1;
+    }
+    ::close(gate);
+    TDM dm(QString::fromUtf8(db));
+    if (!dm.ConectaDatosSqlite()) {
+        std::fprintf(stderr, "%s: %s\n", name, dm.LastError().toUtf8().constData());
+        return 1;
+    }
+    try {
+        TKXStatement add(dm.Handle(), QStringLiteral("INSERT INTO DEF_FONTS(NAME) VALUES (?)"));
+        add.Bind(1, QString::fromUtf8(name)).Exec();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 1;
+    }
+    return 0;
+}
+
+// Runs before the tests when the program was started as a second program.
+const int StartingProgram = [] {
+    const int rc = RunAsStartingProgram();
+    if (rc >= 0)
+        std::_Exit(rc);
+    return 0;
+}();
 
 const QStringList CatalogueTables = {"DEF_FIELDS", "DEF_FILTROS_CAB", "DEF_FILTROS_LIN", "DEF_FONTS", "DEF_TABLES"};
 
@@ -141,6 +195,87 @@ TEST_F(DataModule, SecondStartLeavesTheFileUnchanged)
     }
     EXPECT_EQ(Bytes(file), before);
     EXPECT_FALSE(QFile::exists(file + "-journal"));
+}
+
+// Programs started at the same moment on a new data folder (one for each file a person
+// opened): every one connects, the catalogue is made once, and no data is lost.
+TEST_F(DataModule, ProgramsStartingTogetherShareOneCatalogue)
+{
+    zt::RequireGuiApp();
+    const QStringList seeds = {"DejaVu Sans",     "DejaVu Sans Mono", "DejaVu Serif",
+                               "Liberation Mono", "Liberation Sans",  "Liberation Serif"};
+    constexpr int Rounds = 8, Programs = 5;
+    for (int round = 0; round < Rounds; ++round) {
+        const QString folder = dir.filePath(QStringLiteral("round%1").arg(round));
+        const QString db = folder + "/Data/zantor_data.db";
+        const QString go = dir.filePath(QStringLiteral("go%1").arg(round));
+        WriteBytes(go, "gate");
+        const int gate = ::open(go.toUtf8().constData(), O_RDONLY);
+        ASSERT_GE(gate, 0);
+        ASSERT_EQ(::flock(gate, LOCK_EX), 0);
+        std::vector<std::unique_ptr<QProcess>> programs;
+        QStringList names;
+        for (int i = 0; i < Programs; ++i) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            const QString name = QStringLiteral("P%1").arg(i);
+            env.insert("ZANTOR_TEST_START_DB", db);
+            env.insert("ZANTOR_TEST_START_GO", go);
+            env.insert("ZANTOR_TEST_START_NAME", name);
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {"--gtest_list_tests"});
+            ASSERT_TRUE(p->waitForStarted());
+            programs.push_back(std::move(p));
+            names << name;
+        }
+        QThread::msleep(300); // every program loaded and waiting at the gate
+        ::flock(gate, LOCK_UN);
+        ::close(gate);
+        for (auto &p : programs) {
+            ASSERT_TRUE(p->waitForFinished(60000));
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0) << "round " << round << ": " << p->readAllStandardError().toStdString();
+        }
+        ASSERT_TRUE(QFile::exists(db)) << "round " << round;
+        EXPECT_EQ(TablesOf(db), CatalogueTables) << "round " << round;
+        Peer peer(db);
+        EXPECT_EQ(peer.Column("SELECT NAME FROM DEF_FONTS ORDER BY NAME").join(", ").toStdString(),
+                  (seeds + names).join(", ").toStdString())
+            << "round " << round;
+    }
+}
+
+// The catalogue made by another connection between this start's first look at the file and
+// its write lock is taken as it is, not made a second time.
+TEST_F(DataModule, CatalogueMadeMeanwhileIsTakenAsItIs)
+{
+    QDir().mkpath(dir.filePath("Data"));
+    WriteBytes(file, {});
+    Peer other(file);
+    other.Exec("BEGIN IMMEDIATE"); // the other program is making its catalogue
+    bool connected = false;
+    QString error;
+    std::thread start([&] {
+        TDM dm(file);
+        connected = dm.ConectaDatosSqlite();
+        error = dm.LastError();
+    });
+    QThread::msleep(300); // the start has seen no table and waits for the lock
+    other.Exec("CREATE TABLE DEF_TABLES(ID_TABLE INTEGER PRIMARY KEY AUTOINCREMENT, ID_PARENT INTEGER,"
+               " NAME VARCHAR(255), USR_NAME VARCHAR(255));"
+               "CREATE TABLE DEF_FIELDS(ID_FIELD INTEGER PRIMARY KEY AUTOINCREMENT, ID_TABLE INTEGER,"
+               " NAME VARCHAR(255), USR_NAME VARCHAR(255), TYPE INTEGER, DECIM INTEGER);"
+               "CREATE TABLE DEF_FILTROS_CAB(ID_FILTRO INTEGER PRIMARY KEY AUTOINCREMENT, ID_TABLE INTEGER,"
+               " NOMBRE VARCHAR(255), CREADA VARCHAR(30));"
+               "CREATE TABLE DEF_FILTROS_LIN(ID_LINFILTRO INTEGER PRIMARY KEY AUTOINCREMENT, ID_FILTRO INTEGER,"
+               " ID_FIELD INTEGER, ORDEN INTEGER, TIPO INTEGER, OPERADOR INTEGER, VALOR VARCHAR(100));"
+               "CREATE TABLE DEF_FONTS(ID_FONT INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(255));"
+               "INSERT INTO DEF_FONTS(NAME) VALUES ('Theirs');"
+               "COMMIT");
+    start.join();
+    EXPECT_TRUE(connected) << error.toStdString();
+    EXPECT_EQ(TablesOf(file), CatalogueTables);
+    EXPECT_EQ(other.Column("SELECT NAME FROM DEF_FONTS"), QStringList({"Theirs"}));
 }
 
 TEST_F(DataModule, FileWithoutTablesGetsTheCatalogue)
@@ -742,6 +877,40 @@ TEST_F(SavedFilters, ExpressionText)
     SetDefaultFormatSettings(eu);
     EXPECT_EQ(dm->GetTxtFilter(Filter("date", {{"ARRIVED", 0, 0, "01.03.2024 18:00"}})), " ([ARRIVED] = 45352.75 )");
     SetDefaultFormatSettings(TKXFormatSettings());
+}
+
+// Long numbers are written whole: a code of 16 digits or more, a whole number beyond 2^53
+// and a decimal of 16 significant digits each select their own record and no other.
+TEST_F(SavedFilters, LongNumbersSelectTheirOwnRecord)
+{
+    {
+        Peer p(file);
+        p.Exec("INSERT INTO STOCK(NAME, QTY, PRICE) VALUES"
+               " ('Long16', 1234567890123456, 0), ('Long16b', 1234567890123457, 0),"
+               " ('Odd53', 9007199254740993, 0), ('Even53', 9007199254740992, 0),"
+               " ('Long19', 1234567890123456789, 0), ('Long19b', 1234567890123456788, 0),"
+               " ('Exact', 0, 1234567.891234567), ('Near', 0, 1234567.89123457)");
+    }
+    const struct {
+        const char *what;
+        std::tuple<const char *, int, int, QString> line;
+        const char *text;
+        QStringList names;
+    } cases[] = {
+        {"16 digits", {"QTY", 0, 0, "1234567890123456"}, " ([QTY] = 1234567890123456 )", {"Long16"}},
+        {"beyond 2^53", {"QTY", 0, 0, "9007199254740993"}, " ([QTY] = 9007199254740993 )", {"Odd53"}},
+        {"19 digits", {"QTY", 0, 0, "1234567890123456789"}, " ([QTY] = 1234567890123456789 )", {"Long19"}},
+        {"signed", {"QTY", 0, 2, " -1 "}, " ([QTY] < -1 )", {}},
+        {"whole decimal", {"PRICE", 0, 0, "1234567890123456,0"}, " ([PRICE] = 1234567890123456 )", {}},
+        {"16 significant digits", {"PRICE", 0, 0, "1234567.891234567"}, " ([PRICE] = 1234567.891234567 )",
+         {"Exact"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = dm->GetTxtFilter(Filter(c.what, {c.line}));
+        EXPECT_EQ(text, QString::fromLatin1(c.text));
+        EXPECT_EQ(Apply(text), c.names) << text.toStdString();
+    }
 }
 
 TEST_F(SavedFilters, ConditionsThatCannotBeWrittenAreRefusedByName)

@@ -465,6 +465,56 @@ TEST_F(SqliteDataset, AnIdleDatasetHoldsNoLockAndKeepsItsPlace)
     EXPECT_EQ(t->FieldByName("ITEM").AsString(), "b1");
 }
 
+// A read ended while idle goes on after the record it held, found by its key: rows another
+// connection deleted or added before it meanwhile neither skip a record nor repeat one.
+TEST_F(SqliteDataset, AnIdleReadGoesOnAfterItsRecordWhateverChangedBeforeIt)
+{
+    zt::RequireGuiApp();
+    const struct {
+        const char *what;
+        const char *change;
+        bool moveBy; // the next record by a move of one, else by Next
+        const char *next;
+    } cases[] = {
+        {"an earlier row deleted", "DELETE FROM LINES WHERE ITEM = 'a1'", false, "a2"},
+        {"the held row deleted", "DELETE FROM LINES WHERE ITEM = 'b1'", false, "a2"},
+        {"an earlier row added", "INSERT INTO LINES(ID_TABLE, ITEM) VALUES (0, 'z0')", false, "a2"},
+        {"an earlier row deleted, then a move", "DELETE FROM LINES WHERE ITEM = 'a1'", true, "a2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("DELETE FROM LINES; INSERT INTO LINES(ID_TABLE, ID_PARENT, ITEM) VALUES (1, 1, 'a1'),"
+             " (2, 2, 'b1'), (3, 1, 'a2'), (4, 3, 'c1'), (5, NULL, 'orphan')");
+        auto t = Table("LINES");
+        t->Open();
+        t->First();
+        t->Next();
+        ASSERT_EQ(t->FieldByName("ITEM").AsString(), "b1");
+        t->ReleaseRead();
+        Exec(c.change);
+        if (c.moveBy)
+            EXPECT_EQ(t->MoveBy(1), 1);
+        else
+            t->Next();
+        EXPECT_EQ(t->FieldByName("ITEM").AsString(), c.next);
+        std::vector<QString> rest;
+        for (t->Next(); !t->Eof(); t->Next()) {
+            rest.push_back(t->FieldByName("ITEM").AsString());
+            t->ReleaseRead(); // idle after every record
+        }
+        EXPECT_EQ(rest, (std::vector<QString>{"c1", "orphan"}));
+    }
+    // A view has no row keys: it is read, and goes on by counting.
+    Exec("CREATE VIEW ITEMS AS SELECT ITEM FROM LINES");
+    auto v = Table("ITEMS");
+    v->Open();
+    ASSERT_EQ(v->FieldCount(), 1);
+    v->First();
+    v->ReleaseRead();
+    v->Next();
+    EXPECT_EQ(v->FieldByName("ITEM").AsString(), "b1");
+}
+
 // Mended: a read while another connection was writing failed at once; it now waits for the
 // write to finish.
 TEST_F(SqliteDataset, AReadWaitsForAWriterToFinish)

@@ -144,3 +144,16 @@ TEST_F(WideEditFixture, GainingTheFocusSelectsAll)
     edit->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(edit->selectedText(), QStringLiteral("focus"));
 }
+
+// A text beyond a line edit's default limit of 32,767 characters is held and edited whole.
+TEST_F(WideEditFixture, LongTextsAreHeldWhole)
+{
+    QString text;
+    for (int i = 0; i < 40000; ++i)
+        text += QChar(u'a' + i % 26);
+    edit->SetText(text);
+    EXPECT_EQ(edit->Text().size(), 40000);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, "Z");
+    EXPECT_EQ(edit->Text(), text.chopped(1) + u'Z');
+}

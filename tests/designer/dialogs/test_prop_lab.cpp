@@ -4,12 +4,14 @@
 // giving back a label that saves to the very same bytes.
 #include "PropLabFixture.h"
 #include "DialogEnds.h"
+#include "PictureFixtures.h"
 
 #include "catalogue/KXPaperSizes.h"
 #include "dialogs/KXModal.h"
 #include "dialogs/KXPropEditor.h"
 #include "dialogs/KXRecordModel.h"
 #include "elements/KXText.h"
+#include "platform/KXPicture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -421,6 +423,27 @@ TEST_F(PropLab, ThePicturePathIsTakenWhenEditingEnds)
     const zt::TPromptCall &open = prompts.Calls().back();
     ASSERT_EQ(open.Kind, zt::TPromptKind::OpenFile);
     EXPECT_TRUE(open.Filters.front().Patterns.contains("*.png"));
+    dlg.reject();
+}
+
+// The chooser offers Windows metafiles, which the background reads as the image element does.
+TEST_F(PropLab, TheChooserOffersAndTheBackgroundReadsMetafiles)
+{
+    const QString emf = dir.filePath(QStringLiteral("back.emf"));
+    ASSERT_TRUE(zt::WriteFile(emf, zt::TwoColourEmf()));
+    TFPropLab dlg;
+    dlg.Ini(&lab, 2);
+    dlg.open();
+    prompts.AnswerOpen(emf);
+    QTest::mouseClick(dlg.BitBtnImage, Qt::LeftButton);
+    const zt::TPromptCall &open = prompts.Calls().back();
+    ASSERT_EQ(open.Kind, zt::TPromptKind::OpenFile);
+    EXPECT_TRUE(open.Filters.front().Patterns.contains("*.emf"));
+    EXPECT_TRUE(open.Filters.front().Patterns.contains("*.wmf"));
+    EXPECT_TRUE(prompts.Errors().isEmpty());
+    EXPECT_EQ(lab.BackSurf()->FileImage(), emf);
+    ASSERT_NE(lab.BackSurf()->Vector(), nullptr);
+    EXPECT_TRUE(lab.BackSurf()->Vector()->IsVector());
     dlg.reject();
 }
 

@@ -240,6 +240,23 @@ TEST_F(PolyDialog, AnEmptiedTextIsStoredAsTheEntrysName)
     EXPECT_EQ(dialog->ListColumns->item(2)->text(), QString::fromUtf8("Ω"));
 }
 
+// A part beyond a line edit's default limit of 32,767 characters is edited whole.
+TEST_F(PolyDialog, LongPartsAreEditedWhole)
+{
+    QString text;
+    for (int i = 0; i < 40000; ++i)
+        text += QChar(u'a' + i % 26);
+    Make({text});
+    Open();
+    QLineEdit *e = dialog->EdPolyText;
+    EXPECT_EQ(e->text(), text);
+    e->deselect();
+    e->setCursorPosition(int(e->text().size()));
+    QTest::keyClick(e, Qt::Key_Backspace);
+    Keys(e, QStringLiteral("Z"));
+    EXPECT_EQ(p->GetElement(0)->Text(), text.chopped(1) + u'Z');
+}
+
 TEST_F(PolyDialog, TheLastPartIsKept)
 {
     Make({"A", "B"});

@@ -197,6 +197,24 @@ TEST_F(TableDialog, OpensShowingTheTableAndItsFirstColumnChangingNothing)
     EXPECT_EQ(dialog->CBoxTFonts->currentText(), "Arial");
 }
 
+// A title beyond a line edit's default limit of 32,767 characters is edited whole.
+TEST_F(TableDialog, LongTitlesAreEditedWhole)
+{
+    QString text;
+    for (int i = 0; i < 40000; ++i)
+        text += QChar(u'a' + i % 26);
+    Make({"QTY"});
+    t->SetTitleText(text);
+    Open();
+    QLineEdit *e = dialog->EdTitle;
+    EXPECT_EQ(e->text(), text);
+    e->deselect();
+    e->setCursorPosition(int(e->text().size()));
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, "Z");
+    EXPECT_EQ(t->TitleText(), text.chopped(1) + u'Z');
+}
+
 TEST_F(TableDialog, WithoutAFontEventTheListsAreTheSystemsFamilies)
 {
     lab.OnGetFontListEvent = nullptr;

@@ -237,6 +237,28 @@ TEST_P(TypedText, ALetterCaseChangeIsWritten)
     EXPECT_EQ(f.Lab.UndoCount(), 1);
 }
 
+// A text beyond a line edit's default limit of 32,767 characters is edited whole.
+TEST_P(TypedText, LongTextsAreEditedWhole)
+{
+    Inspecting f;
+    f.Lab.SetUseUnicodeEditor(GetParam());
+    QString text;
+    for (int i = 0; i < 40000; ++i)
+        text += QChar(u'a' + i % 26);
+    TKXText *a = f.AddText(text, 5);
+    f.Lab.ClearUndoRedo();
+    f.Select({a});
+    f.Click(QStringLiteral("Text"));
+    auto *line = dynamic_cast<QLineEdit *>(f.Insp.EditControl());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), text);
+    line->deselect();
+    line->setCursorPosition(int(line->text().size()));
+    QTest::keyClick(line, Qt::Key_Backspace);
+    f.Type("Z");
+    EXPECT_EQ(a->Text(), text.chopped(1) + u'Z');
+}
+
 INSTANTIATE_TEST_SUITE_P(Editors, TypedText, ::testing::Values(true, false),
                          [](const auto &Info) { return Info.param ? "Unicode" : "Plain"; });
 

@@ -3,6 +3,8 @@
 #include "GuiApp.h"
 #include "core/KXError.h"
 #include "document/KXBaseLab.h"
+#include "document/KXSetup.h"
+#include "elements/KXImage.h"
 #include "elements/KXShapes.h"
 #include "elements/KXText.h"
 #include "print/KXPreview.h"
@@ -15,6 +17,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -197,6 +201,90 @@ TEST_F(PageWriters, MetafilesReadBackAsThePageImage)
     }
 }
 
+// A picture of 40 x 40 pixels in four quarters: red, green / blue, black.
+QImage Quarters()
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, y < 20 ? (x < 20 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                        : (x < 20 ? qRgb(0, 0, 255) : qRgb(0, 0, 0)));
+    return image;
+}
+
+// The pictures another reader finds in an enhanced metafile: emf2svg-conv writes each
+// bitmap record as an SVG image holding a PNG.
+std::vector<QImage> PicturesSeenByEmf2Svg(const QString &Emf, const QString &Svg)
+{
+    QProcess conv;
+    conv.start(QStringLiteral("emf2svg-conv"), {"-i", Emf, "-o", Svg});
+    if (!conv.waitForFinished(60000) || conv.exitCode() != 0) {
+        ADD_FAILURE() << "emf2svg-conv: " << conv.readAllStandardError().toStdString();
+        return {};
+    }
+    QFile f(Svg);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no SVG written";
+        return {};
+    }
+    const QString svg = QString::fromUtf8(f.readAll());
+    std::vector<QImage> found;
+    static const QRegularExpression data(QStringLiteral("data:image/png;base64,([A-Za-z0-9+/=]+)"));
+    for (auto it = data.globalMatch(svg); it.hasNext();) {
+        QImage image;
+        image.loadFromData(QByteArray::fromBase64(it.next().captured(1).toLatin1()), "PNG");
+        found.push_back(image.convertToFormat(QImage::Format_RGB32));
+    }
+    return found;
+}
+
+// Image elements and the label's background picture are in the enhanced metafile: read
+// back by another reader as the very pictures, and by the program's own loader as the page.
+TEST(PageEmf, PicturesAreKeptAndReadBackByOtherReaders)
+{
+    zt::RequireGuiApp();
+    QTemporaryDir dir;
+    const QImage quarters = Quarters();
+    QImage back(8, 4, QImage::Format_RGB32);
+    back.fill(qRgb(255, 215, 0));
+    ASSERT_TRUE(quarters.save(dir.filePath("quarters.png")));
+    ASSERT_TRUE(back.save(dir.filePath("back.png")));
+
+    TKXCustomLab lab;
+    lab.Printer().SelectPdfFile({});
+    lab.BackSurf()->SetFileImage(dir.filePath("back.png"));
+    lab.BackSurf()->SetStyle(TKXBackStyle::biImage);
+    lab.BackSurf()->SetPrint(true);
+    auto *im = lab.NewElement<TKXImage>();
+    im->SetP1(1000, 500);
+    im->SetP2(4000, 3000);
+    im->SetAspect(false);
+    im->SetFileImage(dir.filePath("quarters.png"));
+    ASSERT_TRUE(im->Valid());
+    lab.PrintInfo()->SetNumLabs(2);
+    lab.BuildOnDemandPreview();
+    const QImage page = PageImage(lab, 1);
+
+    const QString emf = dir.filePath("page.emf");
+    SavePagePicture(lab, 1, TKXPageFormat::Emf, emf);
+    const QImage own = MetafileImage(emf, page.size());
+    ASSERT_FALSE(own.isNull());
+    EXPECT_LE(MeanDifference(own, page), 3.0);
+    EXPECT_GT(InkShare(own), 0.01);
+
+    const std::vector<QImage> seen = PicturesSeenByEmf2Svg(emf, dir.filePath("page.svg"));
+    ASSERT_EQ(seen.size(), 4u) << "two labels, each with its background and its picture";
+    int pictures = 0, backgrounds = 0;
+    for (const QImage &i : seen) {
+        if (i == quarters.convertToFormat(QImage::Format_RGB32))
+            ++pictures;
+        else if (i == back)
+            ++backgrounds;
+    }
+    EXPECT_EQ(pictures, 2);
+    EXPECT_EQ(backgrounds, 2);
+}
+
 TEST_F(PageWriters, CircularLabelsAreClippedInTheMetafiles)
 {
     // Each label's drawing is cut by its circle: the ellipse, the line and the texts cross
@@ -321,6 +409,30 @@ TEST(PageGif, ManyColoursAreQuantisedTo256)
     flat.setPixel(3, 4, qRgb(255, 0, 255));
     ASSERT_TRUE(back.loadFromData(GifBytes(flat), "GIF"));
     EXPECT_EQ(MeanDifference(back, flat), 0.0);
+}
+
+// A side above 65,535 pixels does not fit the file's 16 bits: refused, never written wrong.
+TEST(PageGif, SidesBeyondSixteenBitsAreRefused)
+{
+    zt::RequireGuiApp();
+    const struct {
+        int w, h;
+        bool fits;
+    } cases[] = {{65535, 2, true}, {2, 65535, true}, {65536, 2, false}, {2, 70000, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        QImage image(c.w, c.h, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        image.setPixel(c.w - 1, c.h - 1, qRgb(0, 0, 0));
+        if (!c.fits) {
+            EXPECT_THROW(GifBytes(image), EKxError);
+            continue;
+        }
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(GifBytes(image), "GIF"));
+        EXPECT_EQ(back.size(), image.size());
+        EXPECT_EQ(back.pixel(c.w - 1, c.h - 1) & 0xFFFFFF, 0u);
+    }
 }
 
 TEST_F(PageWriters, JpegQualityIsApplied)

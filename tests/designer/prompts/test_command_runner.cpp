@@ -349,6 +349,33 @@ TEST(QtPrompts, InputsGiveTheValueOnlyWhenAccepted)
     EXPECT_EQ(index, 2);
 }
 
+// An answer beyond a line edit's default limit of 32,767 characters comes back whole,
+// offered again and changed.
+TEST(QtPrompts, LongAnswersComeBackWhole)
+{
+    zt::RequireWidgetApp();
+    TKXQtPrompts prompts;
+    QString first;
+    for (int i = 0; i < 40000; ++i)
+        first += QChar(u'a' + i % 26);
+    QString text = first;
+    WhenModal<QInputDialog>([](QInputDialog *d) { d->accept(); });
+    EXPECT_TRUE(prompts.InputText(QStringLiteral("Question"), QStringLiteral("Answer:"), text));
+    EXPECT_EQ(text, first) << "the answer offered again is kept";
+
+    WhenModal<QInputDialog>([](QInputDialog *d) {
+        auto *line = d->findChild<QLineEdit *>();
+        ASSERT_NE(line, nullptr);
+        line->deselect();
+        line->setCursorPosition(int(line->text().size()));
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, "Z");
+        d->accept();
+    });
+    EXPECT_TRUE(prompts.InputText(QStringLiteral("Question"), QStringLiteral("Answer:"), text));
+    EXPECT_EQ(text, first.chopped(1) + u'Z');
+}
+
 TEST(QtPrompts, FileDialogsGiveTheFileAndTheChosenFilter)
 {
     zt::RequireWidgetApp();

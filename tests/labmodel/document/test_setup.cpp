@@ -5,6 +5,9 @@
 #include "CupsPdf.h"
 #include "GuiApp.h"
 #include "LabTestPrint.h"
+#include "PictureFixtures.h"
+#include "platform/KXPicture.h"
+#include "platform/KXQtCanvas.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -353,6 +356,51 @@ TEST_F(Picture, LoadsAReadableFile)
     back.SetStyle(TKXBackStyle::biImage);
     EXPECT_EQ(back.Style(), TKXBackStyle::biImage);
     EXPECT_TRUE(ui.Messages.empty());
+}
+
+// A Windows metafile is read by the image element's picture loader and drawn as vectors
+// over the label; one that does not convert is refused like any unreadable picture.
+TEST_F(Picture, MetafilesAreReadAndDrawn)
+{
+    m.SetWidth(40);
+    m.SetHeight(20);
+    back.SetStyle(TKXBackStyle::biNone);
+    back.SetPrint(true);
+    const struct {
+        const char *file;
+        QByteArray bytes;
+    } kinds[] = {{"back.emf", zt::TwoColourEmf()}, {"back.wmf", zt::TwoColourWmf()}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.file);
+        ASSERT_TRUE(zt::WriteFile(Path(k.file), k.bytes));
+        back.SetFileImage(Path(k.file));
+        ASSERT_NE(back.Vector(), nullptr);
+        EXPECT_TRUE(back.Vector()->IsVector());
+        EXPECT_FALSE(back.ImageMissing());
+        back.SetStyle(TKXBackStyle::biImage);
+        EXPECT_EQ(back.Style(), TKXBackStyle::biImage);
+
+        // 40 x 20 mm at 254 dots per inch: 400 x 200 pixels; red left, blue right.
+        QImage img(400, 200, QImage::Format_RGB32);
+        img.setDotsPerMeterX(10000);
+        img.setDotsPerMeterY(10000);
+        img.fill(Qt::white);
+        {
+            TKXQtCanvas canvas(&img);
+            lab.PaintBackSurf(canvas, 0, 0, TKXDrawType::tdPrint, {});
+        }
+        EXPECT_EQ(QColor(img.pixel(100, 100)), QColor(Qt::red));
+        EXPECT_EQ(QColor(img.pixel(300, 100)), QColor(Qt::blue));
+        back.SetStyle(TKXBackStyle::biNone);
+        back.SetFileImage(QString());
+        EXPECT_EQ(back.Vector(), nullptr);
+    }
+    EXPECT_TRUE(ui.Messages.empty());
+
+    ASSERT_TRUE(zt::WriteFile(Path("broken.emf"), QByteArray(200, 'x')));
+    EXPECT_THROW(back.SetFileImage(Path("broken.emf")), EKxError);
+    EXPECT_EQ(back.FileImage(), "");
+    EXPECT_EQ(back.Vector(), nullptr);
 }
 
 TEST_F(Picture, UnreadableFileRaisesInvalidImageAndForgetsTheName)

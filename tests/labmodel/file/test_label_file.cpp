@@ -11,6 +11,8 @@
 #include "platform/KXMetafile.h"
 #include "print/KXPrintRun.h"
 #include "LabelFileComposer.h"
+#include "PictureFixtures.h"
+#include "platform/KXPicture.h"
 #include "MemoryDataset.h"
 #include "RecordingCanvas.h"
 #include "stream/KXStream.h"
@@ -646,6 +648,29 @@ TEST_F(LabelFiles, SaveAndLoadLabel)
     EXPECT_EQ(back.ElementCount(), 1);
     EXPECT_EQ(ui.BusyCalls, 1);
     EXPECT_EQ(ui.BusyDepth, 0);
+}
+
+// A label whose background is a Windows metafile reads it back as the picture it saved.
+TEST_F(LabelFiles, MetafileBackgroundComesBack)
+{
+    zt::RequireGuiApp();
+    const QString emf = Path("back.emf");
+    ASSERT_TRUE(zt::WriteFile(emf, zt::TwoColourEmf()));
+    TKXCustomLab lab;
+    lab.BackSurf()->SetFileImage(emf);
+    lab.BackSurf()->SetStyle(TKXBackStyle::biImage);
+    lab.SaveLabel(Path("back.eti"));
+
+    TKXCustomLab back;
+    zt::FakeUIServices ui;
+    back.SetUIServices(&ui);
+    back.LoadLabel(Path("back.eti"), false);
+    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_EQ(back.BackSurf()->FileImage(), emf);
+    EXPECT_FALSE(back.BackSurf()->ImageMissing());
+    ASSERT_NE(back.BackSurf()->Vector(), nullptr);
+    EXPECT_EQ(back.BackSurf()->Vector()->Bytes(), zt::TwoColourEmf());
+    EXPECT_EQ(back.BackSurf()->Style(), TKXBackStyle::biImage);
 }
 
 // Mended: a background picture that cannot be decoded raised inside the read, and the whole
