@@ -10,6 +10,7 @@
 #include "platform/KXPrinterPort.h"
 #include "prompts/KXCommandRunner.h"
 #include "prompts/KXPrompts.h"
+#include "prompts/KXPromptsUIServices.h"
 #include "ribbon/KXActionList.h"
 #include "ribbon/KXMainCommands.h"
 #include "ribbon/KXRibbon.h"
@@ -51,8 +52,10 @@ QString TFMain::FillMsg(const QString &Text, const QString &Value) { return kx::
 // Lifecycle
 
 TFMain::TFMain(TDM *DM, const TKXStartOptions &Start, QWidget *Parent)
-    : QMainWindow(Parent), FDM(DM), FLab(std::make_unique<designer::TKXLab>())
+    : QMainWindow(Parent), FDM(DM), FUIServices(std::make_unique<TKXPromptsUIServices>()),
+      FLab(std::make_unique<designer::TKXLab>())
 {
+    FLab->SetUIServices(FUIServices.get());
     setObjectName(QStringLiteral("FMain"));
     BuildLayout();
     BuildCommands();

@@ -36,6 +36,7 @@ class TDM;
 
 class TKXActionList;
 class TKXMainCommands;
+class TKXPromptsUIServices;
 class TKXRibbon;
 class TKXStatusBar;
 
@@ -207,6 +208,8 @@ private:
     void CheckLabelName(const QString &LabelName) const;
 
     TDM *FDM;
+    // The label's messages, busy cursor and picture chooser; declared first, it outlives the label.
+    std::unique_ptr<TKXPromptsUIServices> FUIServices;
     std::unique_ptr<designer::TKXLab> FLab;
     designer::TKXEditor *FEditor = nullptr;       // children, owned by the widget tree
     designer::TKXInspector *FInspector = nullptr;
