@@ -6,7 +6,9 @@
 #include "ScriptedPrompts.h"
 #include "StockDatabase.h"
 
+#include "component/KXLab.h"
 #include "data/KXSqlite.h"
+#include "preview/KXPreviewWindow.h"
 #include "settings/KXOpcions.h"
 
 #include <QActionGroup>
@@ -119,14 +121,31 @@ TEST_F(PrintCommands, NoPrinterAtAllIsAMessage)
     EXPECT_TRUE(w.Commands->PrinterActions().empty());
     EXPECT_TRUE(w.Ribbon->PrinterBox()->text().isEmpty());
     w.Commands->SelectFilter(db.Filter(db.Stock, "Sold", {{"SOLD", 0, 0, "1"}}));
-    for (const char *action : {"Print", "Preview"}) {
+    {
         zt::TKXScriptedPrompts prompts;
-        w.A(action)->trigger();
-        ASSERT_EQ(prompts.Errors().size(), 1) << action;
+        w.A("Print")->trigger();
+        ASSERT_EQ(prompts.Errors().size(), 1);
         EXPECT_TRUE(prompts.Errors()[0].startsWith("No printer is installed"));
         EXPECT_FALSE(w.Lab->DataSet()->Filtered());
         EXPECT_TRUE(w.Lab->DataSet()->Filter().isEmpty());
     }
+    // The preview needs none: it shows the filtered run on the label's own paper.
+    w.Lab->Printer().SelectPdfFile({}); // the label's port has no printer either
+    int shown = 0;
+    int32_t pages = 0;
+    bool filtered = false;
+    w.Lab->OnShowPreview = [&](designer::TKxPrw &) {
+        ++shown;
+        pages = w.Lab->TotalPages();
+        filtered = w.Lab->DataSet()->Filtered();
+    };
+    zt::TKXScriptedPrompts prompts;
+    w.A("Preview")->trigger();
+    prompts.ExpectMessages(0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_GE(pages, 1);
+    EXPECT_TRUE(filtered) << "the saved filter holds for the preview's run";
+    EXPECT_FALSE(w.Lab->DataSet()->Filtered());
 }
 
 class SavedFilter : public PrintCommands {
