@@ -29,10 +29,12 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -290,6 +292,7 @@ void TFMain::LoadOptions()
         }
     }
     ReadProgramIni(ini, limits, Opcions(), FWindow);
+    FFirstStart = !ini.ValueExists("options", "FormWidth");
 
     RefreshRecentItems();
     FEditor->RulerSettings().SetShowSize(FWindow.ShowObjectSize);
@@ -369,8 +372,29 @@ void TFMain::showEvent(QShowEvent *Event)
     if (FShown)
         return;
     FShown = true;
+    if (FFirstStart)
+        FitFirstWindow();
     // The split needs the inspector's real width, which it has only now.
     FInspector->SetSplitPos(FWindow.InspectSplit);
+}
+
+void TFMain::FitFirstWindow()
+{
+    auto *insert = qobject_cast<QScrollArea *>(FRibbon->Page(QStringLiteral("RInsert")));
+    const QScreen *screen = this->screen();
+    if (!insert || !insert->widget() || !screen)
+        return;
+    // The page's groups never shrink: the window grows by what its viewport lacks.
+    const int lack = insert->widget()->minimumSizeHint().width() - insert->viewport()->width();
+    if (lack <= 0)
+        return;
+    // A screen too narrow gives its whole width (the page then scrolls, as in any narrow
+    // window); the width is stored at the close like any other.
+    const QRect available = screen->availableGeometry();
+    const int frame = std::max(0, frameGeometry().width() - width());
+    QRect bounds(QPoint(), QSize(std::min(width() + lack, available.width() - frame), height()));
+    bounds.moveCenter(available.center());
+    setGeometry(bounds);
 }
 
 void TFMain::CollectWindowSettings()

@@ -200,6 +200,9 @@ private:
     void BuildFileCommands();
     void BuildRibbon();
     void CollectWindowSettings();
+    // The first window: wide enough for the whole Insert page where the screen allows, else
+    // as wide as the screen.
+    void FitFirstWindow();
     // Text with its first "%s" replaced by Value.
     static QString FillMsg(const QString &Text, const QString &Value);
     // Reads Path into the label; see FileOpenExecute for a file that cannot be read.
@@ -231,6 +234,7 @@ private:
     QString FUntitledText = QStringLiteral("Untitled.eti");
     bool FHasDataRoot = false;
     bool FShown = false;           // the splitter and the inspector have their real sizes
+    bool FFirstStart = false;      // no window size stored yet: sized to the ribbon when shown
     bool FSettingsWritten = false;
 };
 
