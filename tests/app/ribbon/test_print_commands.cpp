@@ -9,11 +9,14 @@
 #include "component/KXLab.h"
 #include "data/KXSqlite.h"
 #include "preview/KXPreviewWindow.h"
+#include "ribbon/KXRibbon.h"
 #include "settings/KXOpcions.h"
 
 #include <QActionGroup>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -107,6 +110,41 @@ TEST_F(PrintCommands, ChoosingAnEntryMarksOnlyThatOne)
     EXPECT_EQ(Opcions().Copies, 12);
     w.Ribbon->CopiesBox()->setValue(20000);
     EXPECT_EQ(Opcions().Copies, 10000);
+}
+
+// The printer box's list as a person types into it: the letters highlight a queue by its
+// name, Return chooses it and closes the list; Return with nothing highlighted only closes it.
+TEST_F(PrintCommands, TypingAQueueNameAndReturnChoosesItAndClosesTheList)
+{
+    zt::RibbonWindow w(nullptr, false);
+    w.Commands->PrinterNames = [] { return QStringList{"Office", "Labels", "Lab B", "Pdf"}; };
+    w.Commands->Start();
+    w.Window->show();
+    w.Ribbon->Pages()->setCurrentWidget(w.Ribbon->Page("RPrint"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Window.get()));
+    QMenu *list = w.Ribbon->PrinterMenu();
+    auto openAndType = [&](const QString &Keys) {
+        bool typed = false, closed = false;
+        QTimer::singleShot(0, list, [&] {
+            typed = list->isVisible();
+            QTest::keyClicks(list, Keys);
+            QTest::keyClick(list, Qt::Key_Return);
+            closed = !list->isVisible();
+            list->close(); // so that a list left open fails the test instead of waiting
+        });
+        QTest::mouseClick(w.Ribbon->PrinterBox(), Qt::LeftButton); // runs the list until it closes
+        EXPECT_TRUE(typed) << "the list was open";
+        EXPECT_TRUE(closed) << Keys.toStdString();
+        EXPECT_FALSE(list->isVisible());
+    };
+    openAndType("lab ");
+    EXPECT_EQ(Opcions().PrinterName, "Lab B");
+    EXPECT_EQ(w.Ribbon->PrinterBox()->text(), "Lab B");
+    openAndType("OF");
+    EXPECT_EQ(Opcions().PrinterName, "Office");
+    openAndType("");
+    openAndType("zz");
+    EXPECT_EQ(Opcions().PrinterName, "Office");
 }
 
 TEST_F(PrintCommands, NoPrinterAtAllIsAMessage)
