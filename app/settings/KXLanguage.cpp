@@ -182,6 +182,8 @@ const TMessageKey MessageKeys[] = {
     {"error", "KXEErrorOpenExcel", &M::KXEErrorOpenExcel},
     {"error", "KXEErrorOpenAccess", &M::KXEErrorOpenAccess},
     {"error", "KXEErrorOpenFile", &M::KXEErrorOpenFile},
+    {"error", "KXEOpenTable", &M::KXEOpenTable},
+    {"error", "KXEDatabaseLocked", &M::KXEDatabaseLocked},
     {"wizard", "KXWzdHFile1", &M::KXWzdHFile1},
     {"wizard", "KXWzdHFile2", &M::KXWzdHFile2},
     {"wizard", "KXWzdHFile3", &M::KXWzdHFile3},

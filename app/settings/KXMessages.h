@@ -166,6 +166,9 @@ struct TKXMessages {
     QString KXEErrorOpenExcel = QStringLiteral("Error opening the Excel file");
     QString KXEErrorOpenAccess = QStringLiteral("Error opening data file Access");
     QString KXEErrorOpenFile = QStringLiteral("Error reading file data");
+    QString KXEOpenTable = QStringLiteral("ERROR OPENNING TABLE"); // followed by the tables' names
+    QString KXEDatabaseLocked =
+        QStringLiteral("Another program is using the database. Close it, or wait until it has finished, and try again.");
 
     // --- [navdata]: the record navigator's hints -----------------------------------------
     QString KXNFirstRecord = QStringLiteral("First record");
