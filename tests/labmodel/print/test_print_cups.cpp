@@ -9,11 +9,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +48,9 @@ TEST(PrintCups, ARunOfThreePagesThroughTheQueue)
     lab.PrintLabels(-1, TKXPrintKind::pkDriver);
     EXPECT_EQ(lab.Printer().PrinterName(), Queue);
 
-    const QString pdf = WaitForPdf(folder, since, 90000);
-    ASSERT_FALSE(pdf.isEmpty()) << "no PDF appeared in " << folder.toStdString();
+    QString why;
+    const QString pdf = WaitForPdf(folder, since, 90000, &why);
+    ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
     const QString pdfInfo = RunTool(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(pdfInfo.contains(QRegularExpression(QStringLiteral("\\nPages:\\s+3\\n")))) << pdfInfo.toStdString();
     // cups-pdf keeps the job's title as the PostScript string it received, parentheses and all.
@@ -90,6 +94,26 @@ TEST(PrintCups, ARunOfThreePagesThroughTheQueue)
     EXPECT_NEAR((first.yMin + first.yMax) / 2 * mmPerPoint, 10 + 8 + 2.5, 0.5);
     if (!HasFailure())
         QFile::remove(pdf);
+}
+
+// A job that cannot come out ends the wait at once with what the print system says, not
+// after the whole wait: here the test queue is stopped, as CUPS stops a queue whose job failed.
+TEST(PrintCups, AStoppedQueueIsReportedByTheWaitNotTimedOut)
+{
+    zt::RequireGuiApp();
+    ASSERT_FALSE(Queue.isEmpty());
+    QTemporaryDir empty;
+    ASSERT_EQ(QProcess::execute("cupsdisable", {"-r", "held for the test", Queue}), 0);
+    QElapsedTimer clock;
+    clock.start();
+    QString why;
+    const QString pdf = WaitForPdf(empty.path(), QDateTime::currentDateTime(), 90000, &why);
+    const qint64 took = clock.elapsed();
+    QProcess::execute("cupsenable", {Queue});
+    EXPECT_TRUE(pdf.isEmpty());
+    EXPECT_LT(took, 30000);
+    EXPECT_TRUE(why.contains("CUPS queue") && why.contains("stopped")) << why.toStdString();
+    EXPECT_TRUE(why.contains("held for the test")) << why.toStdString();
 }
 
 } // namespace
