@@ -331,6 +331,8 @@ const TCaptionKey CaptionKeys[] = {
     {"translate", "KXTLinkFile", "ExFile", "Link file"},
     {"translate", "KXTTemplates", "MenuTemplates", "Templates"},
     {"translate", "KXShowInfo", "ActShowInfo", "Show help info on screen", HintOnly},
+    {"translate", "KXTmnfile", "AppMenuButton", "File"},
+    {"translate", "KXTLinkYouTube", "LinkYouTube", "YouTube channel"},
 };
 
 // The small dialogs' captions whose key in the language file is not their own; no key:
