@@ -13,12 +13,16 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace kx;
 
@@ -114,6 +118,35 @@ TEST(PrintCups, AStoppedQueueIsReportedByTheWaitNotTimedOut)
     EXPECT_LT(took, 30000);
     EXPECT_TRUE(why.contains("CUPS queue") && why.contains("stopped")) << why.toStdString();
     EXPECT_TRUE(why.contains("held for the test")) << why.toStdString();
+}
+
+// A job that waits longer than the wait's own time - held here, as a job waits behind others
+// on a loaded print system - ends in its PDF: the wait follows the job, not the clock.
+TEST(PrintCups, AJobStillWaitingInTheQueueIsWaitedFor)
+{
+    zt::RequireGuiApp();
+    ASSERT_FALSE(Queue.isEmpty());
+    QTemporaryDir dir;
+    const QString source = dir.filePath("page.pdf");
+    {
+        QPdfWriter pdf(source);
+        QPainter p(&pdf);
+        p.drawText(QPointF(100, 100), QStringLiteral("held"));
+    }
+    const QString folder = zt::CupsOutputFolder();
+    QDir().mkpath(folder);
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
+    const QString queued = RunTool("lp", {"-d", Queue, "-t", "HeldJob", "-o", "job-hold-until=indefinite", source});
+    const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("request id is (\\S+)")).match(queued);
+    ASSERT_TRUE(id.hasMatch()) << queued.toStdString();
+    std::thread release([job = id.captured(1)] {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        QProcess::execute("lp", {"-i", job, "-H", "resume"});
+    });
+    QString why;
+    const QString pdf = WaitForPdf(folder, since, 3000, &why);
+    release.join();
+    EXPECT_FALSE(pdf.isEmpty()) << why.toStdString();
 }
 
 } // namespace
