@@ -147,6 +147,9 @@ TEST(PrintCups, AJobStillWaitingInTheQueueIsWaitedFor)
     const QString pdf = WaitForPdf(folder, since, 3000, &why);
     release.join();
     EXPECT_FALSE(pdf.isEmpty()) << why.toStdString();
+    // The next test's wait takes the newest file of the last second: this one must not be it.
+    if (!pdf.isEmpty())
+        QFile::remove(pdf);
 }
 
 } // namespace
