@@ -8,6 +8,11 @@
 # that started the set-up (CTest); a queue whose owner is gone (a killed run) is removed by the
 # next set-up. cups-pdf reads /etc/cups/cups-pdf-NAME.conf for the device URI cups-pdf:/NAME,
 # which gives each queue its own output folder.
+#
+# Runs of other users and other checkouts share the scheduler: start and stop hold one lock,
+# so a stop never ends the scheduler between another run's check and its new queue, and the
+# scheduler is ended only when no queue at all is left. A queue retries a job that fails on a
+# loaded machine instead of stopping, which would hold every later job of the run.
 set -uo pipefail
 CMD=${1:-}; FILE=${2:-}
 PREFIX=ZantorTest-
@@ -15,6 +20,9 @@ STATE=${TMPDIR:-/tmp}/zantor-test-cupsd.started
 SUDO=(); [ "$(id -u)" -ne 0 ] && SUDO=(sudo -n)
 
 [ -n "$FILE" ] || { echo "usage: $0 start|stop QUEUEFILE" >&2; exit 2; }
+
+exec 9>"${TMPDIR:-/tmp}/zantor-test-cupsd.lock"
+flock -w 120 9 || { echo "test-printer: another test run holds the print set-up's lock" >&2; exit 1; }
 
 # "pid:start-time" of a process: a pid alone can be reused once its process is gone.
 identity() { local s; s=$(cut -d' ' -f22 "/proc/$1/stat" 2>/dev/null) && echo "$1:$s"; }
@@ -40,7 +48,9 @@ start)
     "${SUDO[@]}" mkdir -p /run/cups
     "${SUDO[@]}" /usr/sbin/cupsd || { echo "test-printer: cannot start cupsd" >&2; exit 1; }
     touch "$STATE"
-    for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.1; done
+    # A loaded machine may take a while to start it.
+    for _ in $(seq 300); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.1; done
+    lpstat -r 2>/dev/null | grep -q "is running" || { echo "test-printer: cupsd did not start" >&2; exit 1; }
   fi
   # Queues of runs that were killed: their owner is gone.
   for q in $(test_queues); do
@@ -56,7 +66,8 @@ start)
   { grep -v "^Out[[:space:]]" /etc/cups/cups-pdf.conf; echo "Out $OUT"; } \
     | "${SUDO[@]}" tee "/etc/cups/cups-pdf-$QUEUE.conf" >/dev/null
   "${SUDO[@]}" lpadmin -p "$QUEUE" -E -v "cups-pdf:/$QUEUE" -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
-    -D "zantor-test owner=$owner out=$OUT" || { echo "test-printer: cannot add the queue" >&2; exit 1; }
+    -D "zantor-test owner=$owner out=$OUT" -o printer-error-policy=retry-job \
+    || { echo "test-printer: cannot add the queue" >&2; exit 1; }
   printf '%s\n%s\n' "$QUEUE" "$OUT" > "$FILE"
   lpstat -p "$QUEUE"
   ;;
@@ -64,8 +75,8 @@ stop)
   QUEUE=$(sed -n 1p "$FILE" 2>/dev/null)
   [[ "$QUEUE" == "$PREFIX"* ]] && remove_queue "$QUEUE"
   rm -f "$FILE"
-  # The scheduler goes only when a test run started it and no run still has a queue.
-  if [ -f "$STATE" ] && [ -z "$(test_queues)" ]; then
+  # The scheduler goes only when a test run started it and nobody still has a queue on it.
+  if [ -f "$STATE" ] && [ -z "$(lpstat -e 2>/dev/null)" ]; then
     rm -f "$STATE"
     "${SUDO[@]}" pkill -x cupsd
   fi

@@ -96,7 +96,7 @@ const char *const ReservedDatasetNames[] = {"CsvDataSet", "ADODataSet"};
 
 QString ErrorOpenTableText()
 {
-    return QStringLiteral("ERROR OPENNING TABLE");
+    return Msgs().KXEOpenTable;
 }
 
 // The language's text ("ndata").
@@ -400,6 +400,10 @@ bool TDM::ConectaDatosSqlite()
         try {
             tables = CountTables(db);
         } catch (const EKxError &) {
+            // Another program holding the file past the busy timeout is no fault of the file.
+            const int code = sqlite3_errcode(db) & 0xFF;
+            if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                throw EKxError(Msgs().KXEDatabaseLocked.toStdString());
             throw EKxError(std::string("The file cannot be read as a database: ") + sqlite3_errmsg(db));
         }
         if (tables == 0)
@@ -479,7 +483,7 @@ void TDM::ActivaParaDatos(bool Active)
         if (!Active)
             t->Close();
         else if (!t->Active() && !OpenTable(*t))
-            failed << t->Caption();
+            failed << NameInMessage(t->Caption());
     }
     if (!failed.isEmpty())
         Report(ErrorOpenTableText() + QLatin1Char(' ') + failed.join(QStringLiteral(", ")));
@@ -492,7 +496,7 @@ void TDM::ActivaParaTablaSqlite(const QString &TableName, bool Active)
             if (!Active)
                 t->Close();
             else if (!t->Active() && !OpenTable(*t))
-                Report(ErrorOpenTableText() + QLatin1Char(' ') + t->Caption());
+                Report(ErrorOpenTableText() + QLatin1Char(' ') + NameInMessage(t->Caption()));
             return;
         }
 }
@@ -639,7 +643,7 @@ void TDM::CargaDatos(TKXCustomLab &Lab)
     auto makeTable = [&](const TKXStatement &row) -> TKXDataTable * {
         const QString name = row.Text(4), caption = row.Text(5);
         if (!TableNameProblem(name).isEmpty()) {
-            failed << caption;
+            failed << NameInMessage(caption);
             return nullptr;
         }
         auto *t = new TKXDataTable(name, row.Int(0), caption, this);
@@ -674,7 +678,7 @@ void TDM::CargaDatos(TKXCustomLab &Lab)
                     item->Caption = t->Caption();
                     item->ExtFileType = TKXExtFileType::efNone;
                     if (!OpenTable(*t))
-                        failed << t->Caption();
+                        failed << NameInMessage(t->Caption());
                 }
             }
             if (item)
@@ -706,7 +710,7 @@ void TDM::CargaDatos(TKXCustomLab &Lab)
                     t->SetMasterLink(master, {QStringLiteral("ID_TABLE")}, {QStringLiteral("ID_PARENT")});
                 }
                 if (t && !OpenTable(*t))
-                    failed << t->Caption();
+                    failed << NameInMessage(t->Caption());
             }
             if (item)
                 addField(item->DetailFields(), details);
@@ -741,7 +745,7 @@ QString TDM::GetTxtFilter(int32_t Id_Filter)
             filterName = name.Text(0);
     }
     auto refusal = [&](const QString &why) {
-        return EKxError(QStringLiteral("The filter '%1' cannot be applied: %2").arg(filterName, why).toStdString());
+        return EKxError(QStringLiteral("The filter '%1' cannot be applied: %2").arg(NameInMessage(filterName), why).toStdString());
     };
     static const char *const operators[] = {" = ", " > ", " < ", " >= ", " <= ", " <> "};
 
@@ -757,9 +761,9 @@ QString TDM::GetTxtFilter(int32_t Id_Filter)
         const QString value = rows.Text(2), field = rows.Text(3), caption = rows.Text(5);
         const int64_t type = rows.Int64(4);
         if (!FieldNameProblem(field).isEmpty())
-            throw refusal(QStringLiteral("the field name %1 is not valid").arg(field));
+            throw refusal(QStringLiteral("the field name %1 is not valid").arg(NameInMessage(field)));
         if (op < 0 || op > 5)
-            throw refusal(QStringLiteral("unknown comparison %1 on field %2").arg(op).arg(caption));
+            throw refusal(QStringLiteral("unknown comparison %1 on field %2").arg(op).arg(NameInMessage(caption)));
         QString text;
         switch (type) {
         case int(TKXDataKind::dkText):
@@ -772,21 +776,21 @@ QString TDM::GetTxtFilter(int32_t Id_Filter)
             else if (const std::optional<double> n = StoredNumber(value))
                 text = NumberText(*n);
             else
-                throw refusal(QStringLiteral("'%1' is not a number (field %2)").arg(value, caption));
+                throw refusal(QStringLiteral("'%1' is not a number (field %2)").arg(NameInMessage(value), NameInMessage(caption)));
             break;
         case int(TKXDataKind::dkYesNo):
             if (value.trimmed() != QLatin1String("0") && value.trimmed() != QLatin1String("1"))
-                throw refusal(QStringLiteral("'%1' is not 1 or 0 (field %2)").arg(value, caption));
+                throw refusal(QStringLiteral("'%1' is not 1 or 0 (field %2)").arg(NameInMessage(value), NameInMessage(caption)));
             text = value.trimmed();
             break;
         case int(TKXDataKind::dkDateTime):
             if (const std::optional<double> d = StoredDateTime(value))
                 text = NumberText(*d);
             else
-                throw refusal(QStringLiteral("'%1' is not a date (field %2)").arg(value, caption));
+                throw refusal(QStringLiteral("'%1' is not a date (field %2)").arg(NameInMessage(value), NameInMessage(caption)));
             break;
-        case int(TKXDataKind::dkImage): throw refusal(QStringLiteral("images cannot be compared (field %1)").arg(caption));
-        default: throw refusal(QStringLiteral("unknown field kind %1 (field %2)").arg(type).arg(caption));
+        case int(TKXDataKind::dkImage): throw refusal(QStringLiteral("images cannot be compared (field %1)").arg(NameInMessage(caption)));
+        default: throw refusal(QStringLiteral("unknown field kind %1 (field %2)").arg(type).arg(NameInMessage(caption)));
         }
         result += connector + QStringLiteral(" ([") + field + QLatin1Char(']') + QLatin1String(operators[op]) +
                   text + QStringLiteral(" )");
@@ -807,20 +811,20 @@ int32_t TDM::CreateTableSqlite(const QString &TypedName, int32_t ParentId)
     const QString user = TypedName.trimmed().toUpper();
     const QString name = LimpiaNombre(user);
     if (const QString why = TableNameProblem(name); !why.isEmpty())
-        throw EKxError(QStringLiteral("The table name '%1' cannot be used: %2").arg(user, why).toStdString());
+        throw EKxError(QStringLiteral("The table name '%1' cannot be used: %2").arg(NameInMessage(user), why).toStdString());
     sqlite3 *db = Handle();
     TKXTransaction transaction(db);
     if (ParentId > 0) {
         TKXStatement parent(db, QStringLiteral("SELECT ID_PARENT FROM DEF_TABLES WHERE ID_TABLE = ?"));
         if (parent.Bind(1, ParentId).ScalarInt(-1) != 0)
-            throw EKxError("The main table of '" + user.toStdString() + "' does not exist");
+            throw EKxError("The main table of '" + NameInMessageUtf8(user) + "' does not exist");
         TKXStatement linked(db, QStringLiteral("SELECT COUNT(*) FROM DEF_TABLES WHERE ID_PARENT = ?"));
         if (linked.Bind(1, ParentId).ScalarInt() > 0)
-            throw EKxError("The main table of '" + user.toStdString() + "' has a linked table already");
+            throw EKxError("The main table of '" + NameInMessageUtf8(user) + "' has a linked table already");
     }
     TKXStatement same(db, QStringLiteral("SELECT COUNT(*) FROM DEF_TABLES WHERE NAME = ?"));
     if (same.Bind(1, name).ScalarInt() > 0)
-        throw EKxError("A table named '" + name.toStdString() + "' exists already");
+        throw EKxError("A table named '" + NameInMessageUtf8(name) + "' exists already");
     ExecSql(db, QStringLiteral("CREATE TABLE ") + QuoteIdentifier(name) +
                     (ParentId > 0 ? QStringLiteral("(ID_TABLE INTEGER PRIMARY KEY AUTOINCREMENT,ID_PARENT INTEGER)")
                                   : QStringLiteral("(ID_TABLE INTEGER PRIMARY KEY AUTOINCREMENT)")));
@@ -836,7 +840,7 @@ int32_t TDM::AddFieldSqlite(int32_t IdTable, const QString &TypedName, int Type,
     const QString user = TypedName.trimmed().toUpper();
     const QString name = LimpiaNombre(user);
     if (const QString why = FieldNameProblem(name); !why.isEmpty())
-        throw EKxError(QStringLiteral("The field name '%1' cannot be used: %2").arg(user, why).toStdString());
+        throw EKxError(QStringLiteral("The field name '%1' cannot be used: %2").arg(NameInMessage(user), why).toStdString());
     if (ColumnTypeOfKind(Type, Decim).isEmpty())
         throw EKxError("Unknown field kind " + std::to_string(Type));
     if (Type == int(TKXDataKind::dkText) && (Decim < 1 || Decim > 255))
@@ -853,10 +857,10 @@ int32_t TDM::AddFieldSqlite(int32_t IdTable, const QString &TypedName, int Type,
         table = q.Text(0);
     }
     if (const QString why = TableNameProblem(table); !why.isEmpty())
-        throw EKxError(QStringLiteral("The table name '%1' cannot be used: %2").arg(table, why).toStdString());
+        throw EKxError(QStringLiteral("The table name '%1' cannot be used: %2").arg(NameInMessage(table), why).toStdString());
     TKXStatement same(db, QStringLiteral("SELECT COUNT(*) FROM DEF_FIELDS WHERE ID_TABLE = ? AND NAME = ?"));
     if (same.Bind(1, IdTable).Bind(2, name).ScalarInt() > 0)
-        throw EKxError("A field named '" + name.toStdString() + "' exists already");
+        throw EKxError("A field named '" + NameInMessageUtf8(name) + "' exists already");
     ExecSql(db, QStringLiteral("ALTER TABLE ") + QuoteIdentifier(table) + QStringLiteral(" ADD COLUMN ") +
                     QuoteIdentifier(name) + QLatin1Char(' ') + ColumnTypeOfKind(Type, Decim));
     TKXStatement insert(db, QStringLiteral("INSERT INTO DEF_FIELDS(ID_TABLE, NAME, USR_NAME, TYPE, DECIM)"

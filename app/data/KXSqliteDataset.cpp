@@ -274,9 +274,9 @@ sqlite3_stmt *TKXSqliteDataSet::Prepare(const QString &Sql, QString *Statement) 
 void TKXSqliteDataSet::DoOpen()
 {
     if (FDatabaseName.isEmpty())
-        throw EKxError("No database file is set for '" + Name().toStdString() + "'");
+        throw EKxError("No database file is set for '" + NameInMessageUtf8(Name()) + "'");
     if (FTableName.isEmpty() && FSQL.trimmed().isEmpty())
-        throw EKxError("No table is set for '" + Name().toStdString() + "'");
+        throw EKxError("No table is set for '" + NameInMessageUtf8(Name()) + "'");
     ReleaseHandles();
     if (FShared) {
         FDb = FShared.get();

@@ -175,7 +175,9 @@ void TKXMainCommands::PrintExecute()
 
 void TKXMainCommands::PreviewExecute()
 {
-    const QString printer = PrinterForRun();
+    // Looking at the sheet needs no printer: without one the pages are the label's own
+    // paper with no printer margins, and they can be saved as pictures.
+    const QString printer = PrinterNames().isEmpty() ? QString() : PrinterForRun();
     TKXFilterRun filter(*this);
     TKXCopiesRun copies(*FLabel->PrintInfo(), Opcions().Copies);
     const int32_t index = printer.isEmpty() ? -1 : int32_t(TKXPrinterPort::PrinterNames().indexOf(printer));

@@ -1,6 +1,9 @@
 #include "ribbon/KXRibbon.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +25,50 @@ namespace {
 
 constexpr int LargeIcon = 32;
 constexpr int SmallIcon = 16;
+
+// The printer list as a person types into it: the letters typed within the keyboard's input
+// interval highlight the first queue whose name begins with them (in any letter case);
+// Return chooses the highlighted queue, and closes the list when none is.
+class TTypeAheadMenu final : public QObject {
+public:
+    explicit TTypeAheadMenu(QMenu &Menu) : QObject(&Menu), FMenu(Menu) { Menu.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Hide)
+            FTyped.clear();
+        if (Event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(Event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            FTyped.clear();
+            if (FMenu.activeAction())
+                return false; // the menu triggers it and closes
+            FMenu.close();
+            return true;
+        }
+        const QString text = key->text();
+        if (text.size() != 1 || !text.at(0).isPrint() || (key->modifiers() & ~Qt::ShiftModifier))
+            return false;
+        if (!FClock.isValid() || FClock.elapsed() > QApplication::keyboardInputInterval())
+            FTyped.clear();
+        FClock.start();
+        FTyped += text;
+        for (QAction *a : FMenu.actions())
+            if (a->isVisible() && a->isEnabled() && !a->isSeparator() &&
+                QString(a->text()).remove(QLatin1Char('&')).startsWith(FTyped, Qt::CaseInsensitive)) {
+                FMenu.setActiveAction(a);
+                break;
+            }
+        return true;
+    }
+
+private:
+    QMenu &FMenu;
+    QString FTyped;
+    QElapsedTimer FClock;
+};
 constexpr int ColumnIcon = 22;   // pictures of the right-hand column
 constexpr int ColumnButton = 32; // its buttons
 constexpr int RowHeight = 24;    // one row of small buttons; a group is three rows high
@@ -408,6 +455,7 @@ void TKXRibbon::BuildPrintPage()
     FPrinterMenu = new QMenu(FRCBPrinters);
     FPrinterMenu->setObjectName(QStringLiteral("PrinterMenu"));
     FRCBPrinters->setMenu(FPrinterMenu);
+    new TTypeAheadMenu(*FPrinterMenu);
     FRSECopies = new QSpinBox(print);
     FRSECopies->setObjectName(QStringLiteral("RSECopies"));
     FRSECopies->setRange(1, 10000);

@@ -196,6 +196,8 @@ const TMessageKey MessageKeys[] = {
     {"messages", "KXMaskdeletefieldfilters", &M::KXMaskdeletefieldfilters},
     {"error", "KXEsavefilter", &M::KXEsavefilter},
     {"translate", "KXTfonewfield", &M::KXTfonewfield},
+    {"error", "KXEOpenTable", &M::KXEOpenTable},
+    {"error", "KXEDatabaseLocked", &M::KXEDatabaseLocked},
     {"wizard", "KXWzdHFile1", &M::KXWzdHFile1},
     {"wizard", "KXWzdHFile2", &M::KXWzdHFile2},
     {"wizard", "KXWzdHFile3", &M::KXWzdHFile3},
@@ -343,6 +345,8 @@ const TCaptionKey CaptionKeys[] = {
     {"translate", "KXTLinkFile", "ExFile", "Link file"},
     {"translate", "KXTTemplates", "MenuTemplates", "Templates"},
     {"translate", "KXShowInfo", "ActShowInfo", "Show help info on screen", HintOnly},
+    {"translate", "KXTmnfile", "AppMenuButton", "File"},
+    {"translate", "KXTLinkYouTube", "LinkYouTube", "YouTube channel"},
 };
 
 // The small dialogs' captions whose key in the language file is not their own; no key:

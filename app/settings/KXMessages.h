@@ -187,6 +187,9 @@ struct TKXMessages {
     QString KXEpicturesize = QStringLiteral("The picture file is larger than 20 MB:");
     QString KXEcopydata = QStringLiteral("The database copy was not made:");
     QString KXErecoverdata = QStringLiteral("The database was not replaced:");
+    QString KXEOpenTable = QStringLiteral("ERROR OPENNING TABLE"); // followed by the tables' names
+    QString KXEDatabaseLocked =
+        QStringLiteral("Another program is using the database. Close it, or wait until it has finished, and try again.");
 
     // --- [navdata]: the record navigator's hints -----------------------------------------
     QString KXNFirstRecord = QStringLiteral("First record");

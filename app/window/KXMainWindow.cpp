@@ -10,6 +10,7 @@
 #include "platform/KXPrinterPort.h"
 #include "prompts/KXCommandRunner.h"
 #include "prompts/KXPrompts.h"
+#include "prompts/KXPromptsUIServices.h"
 #include "ribbon/KXActionList.h"
 #include "ribbon/KXMainCommands.h"
 #include "ribbon/KXRibbon.h"
@@ -30,10 +31,12 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -53,8 +56,10 @@ QString TFMain::FillMsg(const QString &Text, const QString &Value) { return kx::
 // Lifecycle
 
 TFMain::TFMain(TDM *DM, const TKXStartOptions &Start, QWidget *Parent)
-    : QMainWindow(Parent), FDM(DM), FLab(std::make_unique<designer::TKXLab>())
+    : QMainWindow(Parent), FDM(DM), FUIServices(std::make_unique<TKXPromptsUIServices>()),
+      FLab(std::make_unique<designer::TKXLab>())
 {
+    FLab->SetUIServices(FUIServices.get());
     setObjectName(QStringLiteral("FMain"));
     BuildLayout();
     BuildCommands();
@@ -300,6 +305,7 @@ void TFMain::LoadOptions()
     ReadProgramIni(ini, limits, Opcions(), FWindow);
     // The close writes back only what this run changed.
     FSettingsRead = {Opcions(), FWindow};
+    FFirstStart = !ini.ValueExists("options", "FormWidth");
 
     RefreshRecentItems();
     FEditor->RulerSettings().SetShowSize(FWindow.ShowObjectSize);
@@ -382,11 +388,32 @@ void TFMain::showEvent(QShowEvent *Event)
     if (FShown)
         return;
     FShown = true;
+    if (FFirstStart)
+        FitFirstWindow();
     // The split needs the inspector's real width, which it has only now.
     FInspector->SetSplitPos(FWindow.InspectSplit);
     // The first showing is the first activation, also where no window manager hands the
     // window the focus.
     FormActivate();
+}
+
+void TFMain::FitFirstWindow()
+{
+    auto *insert = qobject_cast<QScrollArea *>(FRibbon->Page(QStringLiteral("RInsert")));
+    const QScreen *screen = this->screen();
+    if (!insert || !insert->widget() || !screen)
+        return;
+    // The page's groups never shrink: the window grows by what its viewport lacks.
+    const int lack = insert->widget()->minimumSizeHint().width() - insert->viewport()->width();
+    if (lack <= 0)
+        return;
+    // A screen too narrow gives its whole width (the page then scrolls, as in any narrow
+    // window); the width is stored at the close like any other.
+    const QRect available = screen->availableGeometry();
+    const int frame = std::max(0, frameGeometry().width() - width());
+    QRect bounds(QPoint(), QSize(std::min(width() + lack, available.width() - frame), height()));
+    bounds.moveCenter(available.center());
+    setGeometry(bounds);
 }
 
 void TFMain::CollectWindowSettings()

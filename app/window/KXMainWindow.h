@@ -40,6 +40,7 @@ class TFHelp;
 class TKXHelpKeys;
 class TKXActionList;
 class TKXMainCommands;
+class TKXPromptsUIServices;
 class TKXRibbon;
 class TKXStatusBar;
 
@@ -250,6 +251,9 @@ private:
     // FormActivate: the tour while ShowInfoHelp is on.
     void FormActivate();
     void CollectWindowSettings();
+    // The first window: wide enough for the whole Insert page where the screen allows, else
+    // as wide as the screen.
+    void FitFirstWindow();
     // Text with its first "%s" replaced by Value.
     static QString FillMsg(const QString &Text, const QString &Value);
     // Reads Path into the label; see FileOpenExecute for a file that cannot be read.
@@ -258,6 +262,8 @@ private:
     void CheckLabelName(const QString &LabelName) const;
 
     TDM *FDM;
+    // The label's messages, busy cursor and picture chooser; declared first, it outlives the label.
+    std::unique_ptr<TKXPromptsUIServices> FUIServices;
     std::unique_ptr<designer::TKXLab> FLab;
     designer::TKXEditor *FEditor = nullptr;       // children, owned by the widget tree
     designer::TKXInspector *FInspector = nullptr;
@@ -287,6 +293,7 @@ private:
     QString FUntitledText = QStringLiteral("Untitled.eti");
     bool FHasDataRoot = false;
     bool FShown = false;           // the splitter and the inspector have their real sizes
+    bool FFirstStart = false;      // no window size stored yet: sized to the ribbon when shown
     bool FSettingsWritten = false;
 };
 

@@ -148,9 +148,9 @@ void TKXLab::ShowElementProp()
     if (!element)
         return;
     if (auto *image = dynamic_cast<TKXImage *>(element)) {
-        // The picture chooser changes nothing until a file is chosen; the new file is one
-        // undo step like any other change of the picture.
-        const QString file = ChoosePicture();
+        // The picture chooser starts at the present picture and changes nothing until a file
+        // is chosen; the new file is one undo step like any other change of the picture.
+        const QString file = ChoosePicture(image->FileImage());
         if (!file.isEmpty()) {
             image->SetFileImage(file);
             if (Editor())

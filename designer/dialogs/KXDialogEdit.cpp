@@ -9,6 +9,11 @@
 #include "stream/KXStream.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -232,6 +237,40 @@ void ConnectElementEdit(QDialog &Dialog, TKXElementEdit &Edit)
         else
             Edit.Restore();
     });
+}
+
+namespace {
+
+// Runs on the dialog's show event, before QDialog picks a widget of its own: once the window
+// has a focus widget, the dialog leaves it there (and the default button gets none).
+class TFocusOnShow final : public QObject {
+public:
+    TFocusOnShow(QDialog &Dialog, QWidget *Field) : QObject(&Dialog), FField(Field) {}
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Show && Watched == parent() && FField && FField->isEnabled()) {
+            FField->setFocus(Qt::OtherFocusReason);
+            if (auto *line = qobject_cast<QLineEdit *>(FField.data()))
+                line->selectAll();
+            else if (auto *plain = qobject_cast<QPlainTextEdit *>(FField.data()))
+                plain->selectAll();
+            else if (auto *rich = qobject_cast<QTextEdit *>(FField.data()))
+                rich->selectAll();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FField;
+};
+
+} // namespace
+
+void FocusFieldOnShow(QDialog &Dialog, QWidget *Field)
+{
+    Dialog.installEventFilter(new TFocusOnShow(Dialog, Field));
 }
 
 } // namespace kx

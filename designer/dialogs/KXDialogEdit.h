@@ -24,6 +24,7 @@
 #include <vector>
 
 class QDialog;
+class QWidget;
 
 namespace kx {
 
@@ -93,5 +94,9 @@ private:
 // Closes Edit with Dialog: accepted keeps the change, any other end (Cancel, Escape, the
 // close box) restores the snapshot. Edit must outlive the dialog's end.
 void ConnectElementEdit(QDialog &Dialog, TKXElementEdit &Edit);
+
+// Each time Dialog shows, Field (a line or a text box) takes the keyboard focus with its whole
+// text selected: typing replaces the text, and a Space never presses a button.
+void FocusFieldOnShow(QDialog &Dialog, QWidget *Field);
 
 } // namespace kx

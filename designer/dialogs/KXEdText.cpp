@@ -103,6 +103,7 @@ TKxEdText::TKxEdText(QWidget *Parent) : QDialog(Parent)
             DrawChars();
     });
     EdText->OnChange = [this]() { TextChanged(); };
+    FocusFieldOnShow(*this, EdText);
 }
 
 TKxEdText::~TKxEdText()

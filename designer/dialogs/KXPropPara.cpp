@@ -93,6 +93,7 @@ TPropPara::TPropPara(QWidget *Parent) : QDialog(Parent)
     connect(ButOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(MemText, &QPlainTextEdit::textChanged, this, [this]() { MemTextChange(); });
+    FocusFieldOnShow(*this, MemText);
 }
 
 TPropPara::~TPropPara()

@@ -154,6 +154,7 @@ TPropPoly::TPropPoly(QWidget *Parent) : QDialog(Parent)
 
     LayOutPagesWithOkCancel(*this, PageControl, ButOK, ButCancel);
     Connect();
+    FocusFieldOnShow(*this, EdPolyText);
 }
 
 TPropPoly::~TPropPoly()

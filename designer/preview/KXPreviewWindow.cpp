@@ -8,6 +8,7 @@
 #include "prompts/KXCommandRunner.h"
 #include "prompts/KXPrompts.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPaintEvent>
@@ -25,6 +26,14 @@ static void InitPreviewQrc() { Q_INIT_RESOURCE(preview); }
 namespace kx::designer {
 
 namespace {
+
+// The folder the last page picture of this run of the program went to; empty before the first.
+QString &LastSaveFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 
 // A tool-button picture from one of the window's SVG files, at 16 and 32 pixels; Qt derives
 // the disabled and active looks from it.
@@ -557,7 +566,7 @@ void TKxPrw::TbSaveClick()
     if (!FKxLab || FPageIdx <= 0)
         return;
     int filter = FSaveFilter;
-    QString name = FSaveFileName;
+    QString name = FSaveFileName.isEmpty() ? SaveFolder() : FSaveFileName;
     if (!Prompts().SaveFile(QStringLiteral("Save"), SaveFilters(), filter, name) || name.isEmpty())
         return;
     FSaveFilter = filter;
@@ -570,6 +579,17 @@ void TKxPrw::TbSaveClick()
                                 quality, 1, 100))
         return; // no quality, no file
     SavePagePicture(*FKxLab, FPageIdx, format, file, quality);
+    LastSaveFolder() = QFileInfo(file).absolutePath();
+}
+
+QString TKxPrw::SaveFolder() const
+{
+    // Where the last page went, else the label's picture folder; never the process's
+    // current folder, which is nobody's choice.
+    for (const QString &folder : {LastSaveFolder(), FKxLab ? FKxLab->ImagesDir() : QString()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir(folder).absolutePath() + QLatin1Char('/');
+    return QDir::homePath() + QLatin1Char('/');
 }
 
 } // namespace kx::designer

@@ -97,6 +97,9 @@ public:
     void TbPrintClick();
     // Saves the current page as a picture file.
     void TbSaveClick();
+    // The folder the save dialog starts in before this window saved a page: the folder of
+    // the last page saved, else the label's picture folder, else the home folder.
+    QString SaveFolder() const;
     // The save dialog's entries: 1 metafile (WMF for a name ending in ".wmf", else EMF),
     // 2 bitmap, 3 JPEG, 4 GIF, 5 PNG.
     static std::vector<TKXFileFilter> SaveFilters();

@@ -52,6 +52,18 @@ bool IsBinaryFieldType(TKXFieldType T)
            T == ftDBaseOle || T == ftTypedBinary || T == ftOraBlob || T == ftStream;
 }
 
+QString NameInMessage(const QString &Name)
+{
+    if (Name.size() <= MessageNameMax)
+        return Name;
+    qsizetype cut = MessageNameMax - 1;
+    if (Name.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return Name.left(cut) + QChar(0x2026);
+}
+
+std::string NameInMessageUtf8(const QString &Name) { return NameInMessage(Name).toStdString(); }
+
 bool SameName(const QString &A, const QString &B)
 {
     if (A.size() != B.size())
@@ -368,7 +380,7 @@ TKXField &TKXDataSet::FieldByName(const QString &FieldName) const
 {
     if (TKXField *f = FindField(FieldName))
         return *f;
-    throw EKxError("Field '" + FieldName.toStdString() + "' not found");
+    throw EKxError("Field '" + NameInMessageUtf8(FieldName) + "' not found");
 }
 
 void TKXDataSet::SetFieldDefs(const std::vector<TKXFieldDef> &Defs)

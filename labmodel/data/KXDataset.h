@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kx {
@@ -60,6 +61,12 @@ bool IsBinaryFieldType(TKXFieldType T);   // bytes, varbytes, blob, graphic, OLE
 // Names of datasets and fields are equal when they are equal after folding the ASCII
 // letters a to z onto A to Z, and nothing else (accented letters must match exactly).
 bool SameName(const QString &A, const QString &B);
+
+// A table, field or dataset name as a message shows it: names longer than MessageNameMax
+// characters are cut there with an ellipsis, so a name of any length leaves a readable box.
+constexpr int MessageNameMax = 64;
+QString NameInMessage(const QString &Name);
+std::string NameInMessageUtf8(const QString &Name);
 
 // The datasets an owner (a data module) holds as direct children, in the order they were
 // added.

@@ -2,6 +2,7 @@
 
 #include "core/KXError.h"
 #include "core/KXFormat.h"
+#include "data/KXDataset.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -437,7 +438,7 @@ private:
                    !IsKeyword("NOT") && !IsKeyword("IS")) {
             o.Field = fieldIndex(tok.text);
             if (o.Field < 0)
-                throw EKxError("Field '" + tok.text.toStdString() + "' not found");
+                throw EKxError("Field '" + NameInMessageUtf8(tok.text) + "' not found");
             o.Date = isDate && isDate(o.Field);
         } else {
             Fail("value expected");

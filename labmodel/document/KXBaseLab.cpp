@@ -6,6 +6,9 @@
 #include "print/KXPreview.h"
 #include "print/KXPrintRun.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <atomic>
 
@@ -408,9 +411,11 @@ void TKXCustomLab::SetPictureFilter()
     FPictureFilter = FOnlyBitmap ? FilterBitmaps : FilterAll;
 }
 
-QString TKXCustomLab::ChoosePicture() const
+QString TKXCustomLab::ChoosePicture(const QString &Current) const
 {
-    return UIServices().ChoosePicture(FPictureFilter, FImagesDir);
+    const QFileInfo current(Current);
+    const bool there = !Current.isEmpty() && current.isAbsolute() && current.absoluteDir().exists();
+    return UIServices().ChoosePicture(FPictureFilter, there ? Current : FImagesDir);
 }
 
 void TKXCustomLab::SetShowMargins(bool Value)

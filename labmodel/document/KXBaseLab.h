@@ -154,8 +154,10 @@ public:
     void SetOnlyBitmap(bool Value);
     // The picture dialog's filter for the current OnlyBitmap.
     QString PictureFilter() const { return FPictureFilter; }
-    // Lets the user choose a picture through the UI services (empty when cancelled).
-    QString ChoosePicture() const;
+    // Lets the user choose a picture through the UI services (empty when cancelled). The
+    // chooser starts at Current (a picture's present file) when its folder is there, else
+    // in the label's picture folder.
+    QString ChoosePicture(const QString &Current = QString()) const;
     QString ImagesDir() const { return FImagesDir; }
     void SetImagesDir(const QString &Value) { FImagesDir = Value; }
 

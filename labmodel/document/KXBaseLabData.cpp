@@ -568,7 +568,7 @@ bool TKXCustomLab::ValidateData(bool UpdateNumber, bool CheckFieldNames, bool Fu
             // looked up with its module.
             FindDataset(FDatasetName, FDatasetName.contains(QLatin1Char('.')), false);
             if (!FDataSet && !FDatasetName.isEmpty())
-                missingDataset = QStringLiteral("DATASET NOT FOUND :") + FDatasetName;
+                missingDataset = QStringLiteral("DATASET NOT FOUND :") + NameInMessage(FDatasetName);
         }
         if (TKXDataSet *master = FDataSet.data()) {
             try {
@@ -635,7 +635,7 @@ bool TKXCustomLab::ValidateData(bool UpdateNumber, bool CheckFieldNames, bool Fu
             if (d->FFieldName.isEmpty())
                 d->SetData(false);
             else if (!d->FIsCounter && !FDataSet->FindField(d->FFieldName))
-                missing << QStringLiteral("INVALID FIELD NAME :") + d->FieldName();
+                missing << QStringLiteral("INVALID FIELD NAME :") + NameInMessage(d->FieldName());
         }
         inspect();
         if (!missing.isEmpty()) {

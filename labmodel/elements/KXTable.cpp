@@ -127,7 +127,7 @@ void TKXColumn::SetFieldName(const QString &Caption)
         if (!wasOpen)
             detail->Close();
         if (!f)
-            throw EKxError("Field '" + name.toStdString() + "' not found");
+            throw EKxError("Field '" + NameInMessageUtf8(name) + "' not found");
         FieldKindOf(type, kind);
     }
     FOwner->RecordUndo();

@@ -19,9 +19,13 @@ inline const QString CupsQueue = TestQueueName();
 QString RunTool(const QString &Program, const QStringList &Args);
 // The folder cups-pdf writes the test queue's files into (the set-up's second line).
 QString CupsOutputFolder();
-// The newest PDF in Folder written after Since, once pdfinfo reads it whole; empty when
-// none comes within the timeout.
-QString WaitForPdf(const QString &Folder, const QDateTime &Since, int TimeoutMs);
+// The newest PDF in Folder written after Since, once pdfinfo reads it whole. The wait follows
+// the test queue's jobs: while one is still pending or printing on a working queue (a loaded
+// machine, other users' jobs ahead of it) it goes on, up to ten minutes; TimeoutMs counts only
+// once the queue holds no unfinished job. It ends at once when the print system shows the file
+// cannot come: the scheduler stopped, the queue gone or stopped. Empty then, and Reason (when
+// given) says what the print system reported.
+QString WaitForPdf(const QString &Folder, const QDateTime &Since, int TimeoutMs, QString *Reason = nullptr);
 // Page Page (from 1) of Pdf in grey at 254 dpi (10 pixels to the millimetre), through
 // pdftoppm into Prefix + ".pgm"; Smooth false draws without anti-aliasing. An empty image
 // when pdftoppm fails.

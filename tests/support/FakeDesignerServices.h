@@ -105,13 +105,15 @@ public:
     int BusyCalls = 0;
     QString PictureToChoose;
     QString LastFilter;
+    QString LastInitial; // where the last chooser started
 
     void ShowMessage(const QString &Text) override { Messages.push_back(Text); }
     void BeginBusy() override { ++BusyDepth; ++BusyCalls; }
     void EndBusy() override { --BusyDepth; }
-    QString ChoosePicture(const QString &Filter, const QString &) override
+    QString ChoosePicture(const QString &Filter, const QString &Initial) override
     {
         LastFilter = Filter;
+        LastInitial = Initial;
         return PictureToChoose;
     }
 };

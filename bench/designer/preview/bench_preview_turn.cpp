@@ -118,10 +118,19 @@ struct TPreview {
     }
 };
 
+// Made on first use and dropped by main while the application still exists: the window
+// must not outlive it.
+std::unique_ptr<TPreview> &PreviewSlot()
+{
+    static std::unique_ptr<TPreview> preview;
+    return preview;
+}
+
 TPreview &Preview()
 {
-    static TPreview preview;
-    return preview;
+    if (!PreviewSlot())
+        PreviewSlot() = std::make_unique<TPreview>();
+    return *PreviewSlot();
 }
 
 void BM_Turn(benchmark::State &state)
@@ -195,5 +204,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PreviewSlot().reset();
     return 0;
 }

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -483,6 +484,75 @@ TEST_F(DataModule, HostileNamesAreRefusedOrStoredAndReadBack)
               QStringList({"A\"]); DELETE FROM DEF_FIELDS;--|0|20"}));
     EXPECT_EQ(p.Column("SELECT name FROM pragma_table_info('XDROPTABLEDEFTABLES')"),
               QStringList({"ID_TABLE", "ADELETEFROMDEFFIELDS"}));
+}
+
+// A refused name of 10,000 characters is named in its message by its beginning only, and a
+// table that does not open is listed the same way.
+TEST_F(DataModule, MessagesShowTheBeginningOfALongName)
+{
+    TDM dm(file);
+    ASSERT_TRUE(dm.ConectaDatosSqlite());
+    const QString longName = "T" + QString(9999, QChar('a'));
+    const int32_t id = dm.CreateTableSqlite("Short");
+    dm.AddFieldSqlite(id, "Code", 0, 10);
+    struct Case {
+        const char *What;
+        std::function<void()> Run;
+    } cases[] = {
+        {"table name", [&] { dm.CreateTableSqlite(longName); }},
+        {"field name", [&] { dm.AddFieldSqlite(id, longName, 1, 0); }},
+        {"field of a dataset",
+         [&] {
+             TKXDataTable t("SHORT", id, "Short", &dm);
+             t.SetDatabaseName(file);
+             t.SetTableName("SHORT");
+             t.Open();
+             t.FieldByName(longName);
+         }},
+    };
+    for (const Case &c : cases) {
+        try {
+            c.Run();
+            ADD_FAILURE() << c.What << ": not refused";
+        } catch (const EKxError &e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_LT(text.size(), 200) << c.What;
+            EXPECT_TRUE(text.contains("TAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", Qt::CaseInsensitive)) << c.What << ": " << e.what();
+        }
+    }
+
+    // A catalogue row whose table is gone: its long caption is shortened in the list.
+    dm.ParaConexion();
+    {
+        Peer p(file);
+        p.Exec("DROP TABLE SHORT");
+        p.Exec(QStringLiteral("UPDATE DEF_TABLES SET USR_NAME = '%1'").arg(longName));
+    }
+    zt::RequireGuiApp();
+    TKXCustomLab lab;
+    lab.SetDataMod(&dm);
+    dm.CargaDatos(lab);
+    ASSERT_EQ(prompts.Errors().size(), 1);
+    EXPECT_TRUE(prompts.Errors()[0].startsWith("ERROR OPENNING TABLE T"));
+    EXPECT_LT(prompts.Errors()[0].size(), 200);
+}
+
+// Another program holding the file past the wait: the message says so, not that the file is
+// no database; once it lets go the file opens.
+TEST_F(DataModule, ALockedDatabaseIsSaidToBeInUse)
+{
+    {
+        TDM first(file);
+        ASSERT_TRUE(first.ConectaDatosSqlite());
+    }
+    Peer other(file);
+    other.Exec("BEGIN EXCLUSIVE; INSERT INTO DEF_FONTS(NAME) VALUES ('Held')");
+    TDM dm(file);
+    EXPECT_FALSE(dm.ConectaDatosSqlite());
+    EXPECT_TRUE(dm.LastError().startsWith("Another program is using the database")) << dm.LastError().toStdString();
+    EXPECT_FALSE(dm.LastError().contains("cannot be read as a database"));
+    other.Exec("ROLLBACK");
+    EXPECT_TRUE(dm.ConectaDatosSqlite()) << dm.LastError().toStdString();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -111,8 +111,9 @@ TEST(MatrixPrintCups, EveryLabelOfASqliteRunReadsBackItsRecord)
     EXPECT_EQ(dm->Code(), "DataMatrixCode");
     EXPECT_EQ(qr->Code(), "QRCode");
 
-    const QString pdf = zt::WaitForPdf(folder, since, 90000);
-    ASSERT_FALSE(pdf.isEmpty()) << "no PDF appeared in " << folder.toStdString();
+    QString why;
+    const QString pdf = zt::WaitForPdf(folder, since, 90000, &why);
+    ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
     const QString prefix = dir.filePath("page");
     zt::RunTool("pdftoppm", {"-r", "254", "-gray", "-png", pdf, prefix});
     const QStringList pages = QDir(dir.path()).entryList({"page*.png"}, QDir::Files, QDir::Name);

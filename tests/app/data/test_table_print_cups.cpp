@@ -116,8 +116,9 @@ TEST(TablePrintCups, DetailLinesOfEachOrderWithTheirSums)
     QDir().mkpath(folder);
     const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
     lab.PrintLabels(-1, TKXPrintKind::pkDriver);
-    const QString pdf = zt::WaitForPdf(folder, since, 90000);
-    ASSERT_FALSE(pdf.isEmpty()) << "no PDF appeared in " << folder.toStdString();
+    QString why;
+    const QString pdf = zt::WaitForPdf(folder, since, 90000, &why);
+    ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
     const QString queued = zt::RunTool("pdftotext", {"-layout", pdf, "-"});
     QStringList rows;
     for (const QString &l : queued.split('\n'))

@@ -6,12 +6,17 @@
 #include "ScriptedPrompts.h"
 #include "StockDatabase.h"
 
+#include "component/KXLab.h"
 #include "data/KXSqlite.h"
+#include "preview/KXPreviewWindow.h"
+#include "ribbon/KXRibbon.h"
 #include "settings/KXOpcions.h"
 
 #include <QActionGroup>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -107,6 +112,41 @@ TEST_F(PrintCommands, ChoosingAnEntryMarksOnlyThatOne)
     EXPECT_EQ(Opcions().Copies, 10000);
 }
 
+// The printer box's list as a person types into it: the letters highlight a queue by its
+// name, Return chooses it and closes the list; Return with nothing highlighted only closes it.
+TEST_F(PrintCommands, TypingAQueueNameAndReturnChoosesItAndClosesTheList)
+{
+    zt::RibbonWindow w(nullptr, false);
+    w.Commands->PrinterNames = [] { return QStringList{"Office", "Labels", "Lab B", "Pdf"}; };
+    w.Commands->Start();
+    w.Window->show();
+    w.Ribbon->Pages()->setCurrentWidget(w.Ribbon->Page("RPrint"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Window.get()));
+    QMenu *list = w.Ribbon->PrinterMenu();
+    auto openAndType = [&](const QString &Keys) {
+        bool typed = false, closed = false;
+        QTimer::singleShot(0, list, [&] {
+            typed = list->isVisible();
+            QTest::keyClicks(list, Keys);
+            QTest::keyClick(list, Qt::Key_Return);
+            closed = !list->isVisible();
+            list->close(); // so that a list left open fails the test instead of waiting
+        });
+        QTest::mouseClick(w.Ribbon->PrinterBox(), Qt::LeftButton); // runs the list until it closes
+        EXPECT_TRUE(typed) << "the list was open";
+        EXPECT_TRUE(closed) << Keys.toStdString();
+        EXPECT_FALSE(list->isVisible());
+    };
+    openAndType("lab ");
+    EXPECT_EQ(Opcions().PrinterName, "Lab B");
+    EXPECT_EQ(w.Ribbon->PrinterBox()->text(), "Lab B");
+    openAndType("OF");
+    EXPECT_EQ(Opcions().PrinterName, "Office");
+    openAndType("");
+    openAndType("zz");
+    EXPECT_EQ(Opcions().PrinterName, "Office");
+}
+
 TEST_F(PrintCommands, NoPrinterAtAllIsAMessage)
 {
     zt::StockDatabase db;
@@ -119,14 +159,31 @@ TEST_F(PrintCommands, NoPrinterAtAllIsAMessage)
     EXPECT_TRUE(w.Commands->PrinterActions().empty());
     EXPECT_TRUE(w.Ribbon->PrinterBox()->text().isEmpty());
     w.Commands->SelectFilter(db.Filter(db.Stock, "Sold", {{"SOLD", 0, 0, "1"}}));
-    for (const char *action : {"Print", "Preview"}) {
+    {
         zt::TKXScriptedPrompts prompts;
-        w.A(action)->trigger();
-        ASSERT_EQ(prompts.Errors().size(), 1) << action;
+        w.A("Print")->trigger();
+        ASSERT_EQ(prompts.Errors().size(), 1);
         EXPECT_TRUE(prompts.Errors()[0].startsWith("No printer is installed"));
         EXPECT_FALSE(w.Lab->DataSet()->Filtered());
         EXPECT_TRUE(w.Lab->DataSet()->Filter().isEmpty());
     }
+    // The preview needs none: it shows the filtered run on the label's own paper.
+    w.Lab->Printer().SelectPdfFile({}); // the label's port has no printer either
+    int shown = 0;
+    int32_t pages = 0;
+    bool filtered = false;
+    w.Lab->OnShowPreview = [&](designer::TKxPrw &) {
+        ++shown;
+        pages = w.Lab->TotalPages();
+        filtered = w.Lab->DataSet()->Filtered();
+    };
+    zt::TKXScriptedPrompts prompts;
+    w.A("Preview")->trigger();
+    prompts.ExpectMessages(0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_GE(pages, 1);
+    EXPECT_TRUE(filtered) << "the saved filter holds for the preview's run";
+    EXPECT_FALSE(w.Lab->DataSet()->Filtered());
 }
 
 class SavedFilter : public PrintCommands {

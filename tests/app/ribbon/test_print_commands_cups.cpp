@@ -139,8 +139,9 @@ TEST_F(RibbonPrintCups, ASavedFilterPrintsExactlyItsRecords)
     EXPECT_TRUE(ds->Filter().isEmpty());
     EXPECT_EQ(Names(), zt::StockDatabase::Names);
 
-    const QString pdf = zt::WaitForPdf(folder, since, 90000);
-    ASSERT_FALSE(pdf.isEmpty()) << "no PDF appeared in " << folder.toStdString();
+    QString why;
+    const QString pdf = zt::WaitForPdf(folder, since, 90000, &why);
+    ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
     EXPECT_EQ(ReadLabels(pdf), (QStringList{"Cherry", "Damson", "-", "-", "-"}));
     // The queue's PostScript path re-encodes the fonts, so pdftotext gives one stand-in
     // glyph per letter (the first of a run may be lost): two labels give two lines,

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -526,6 +527,35 @@ TEST_F(LanguageTest, TheEnglishFileGivesEveryKeyWithTheEnglishText)
     EXPECT_EQ(Inspector->Caption(QStringLiteral("TextD")), QStringLiteral("Caracter distance"));
 }
 
+// Every other shipped language file gives every key of the English file, so no caption,
+// message or inspector row of a translation falls back to English; the keys missing are
+// listed by file.
+TEST(LanguageFiles, EveryShippedFileHasEveryKeyOfTheEnglishFile)
+{
+    TKXIniFile english;
+    ASSERT_TRUE(LoadLanguageFile(Shipped("zantor-en.ini"), english));
+    const QStringList others = QDir(QStringLiteral(ZANTOR_LANGUAGES))
+                                   .entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name)
+                                   .filter(QRegularExpression(QStringLiteral("^(?!zantor-en\\.ini$)")));
+    ASSERT_FALSE(others.isEmpty());
+    for (const QString &name : others) {
+        TKXIniFile other;
+        ASSERT_TRUE(LoadLanguageFile(Shipped(name.toLatin1().constData()), other)) << qPrintable(name);
+        QStringList missing, empty;
+        for (const std::string &section : english.ReadSections())
+            for (const std::string &key : english.ReadSection(section)) {
+                const QString where = QString::fromStdString(section + "/" + key);
+                if (!other.ValueExists(section, key))
+                    missing << where;
+                else if (other.ReadString(section, key, "").empty() && !english.ReadString(section, key, "").empty())
+                    empty << where;
+            }
+        EXPECT_TRUE(missing.isEmpty()) << qPrintable(name) << " lacks " << missing.size() << " keys: "
+                                       << qPrintable(missing.join(QStringLiteral(", ")));
+        EXPECT_TRUE(empty.isEmpty()) << qPrintable(name) << " leaves empty: " << qPrintable(empty.join(QStringLiteral(", ")));
+    }
+}
+
 // The two shipped files in the menu; switching between them and back.
 TEST_F(LanguageTest, SwitchingBetweenTheShippedLanguages)
 {
@@ -550,6 +580,9 @@ TEST_F(LanguageTest, SwitchingBetweenTheShippedLanguages)
     EXPECT_EQ(Inspector->Caption(QStringLiteral("Color")), QStringLiteral("Color"));
     EXPECT_EQ(Inspector->Caption(QStringLiteral("Bold")), QStringLiteral("Negrita"));
     EXPECT_EQ(Lab->DialogText("KxOK", QStringLiteral("OK")), QStringLiteral("Aceptar"));
+    EXPECT_EQ(Lab->DialogText("KxLabPro", QStringLiteral("?")), QStringLiteral("Propiedades de la etiqueta"));
+    EXPECT_EQ(Msgs().KXEOpenTable, QStringLiteral("ERROR AL ABRIR LA TABLA"));
+    EXPECT_EQ(Inspector->Caption(QStringLiteral("ShowBorder")), QStringLiteral("Ver borde"));
 
     Choose(Entry(QStringLiteral("zantor-en.ini")));
     EXPECT_EQ(Window->Caption(QStringLiteral("InsertText")), QStringLiteral("Text"));

@@ -245,6 +245,24 @@ TEST(ProgramIni, WrittenKeysReadBackAsWritten)
     EXPECT_EQ(r.W.MRU.mid(0, 3), (QStringList{"/labels/b.eti", "/labels/a.eti", ""}));
 }
 
+// The colours at both ends of the range come back after a restart: white is no colour out
+// of range, black no colour that is missing.
+TEST(ProgramIni, WhiteAndBlackColoursComeBackAsWritten)
+{
+    for (const TColor colour : {TColor(0xFFFFFF), TColor(0), TColor(0xFFFFFE)}) {
+        TOpcions o;
+        o.PathBackupData = QStringLiteral("/data/Data/Backup");
+        o.FontColor = colour;
+        TKXWindowSettings w;
+        w.ShowObjectColor = colour;
+        TKXIniFile ini;
+        WriteProgramIni(ini, o, w);
+        const TRead r = Read(ini.ToBytes());
+        EXPECT_EQ(r.O.FontColor, colour) << std::hex << colour;
+        EXPECT_EQ(r.W.ShowObjectColor, colour) << std::hex << colour;
+    }
+}
+
 TEST(ProgramIni, SavingKeepsWhatItDoesNotWriteByteForByte)
 {
     QTemporaryDir dir;

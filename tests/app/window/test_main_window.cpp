@@ -7,15 +7,18 @@
 #include "core/KXIniFile.h"
 #include "data/KXDataModule.h"
 #include "editor/KXEditor.h"
+#include "elements/KXImage.h"
 #include "elements/KXShapes.h"
 #include "inspector/KXInspectorComponent.h"
 #include "settings/KXFileType.h"
+#include "surface/KXBackLab.h"
 #include "window/KXMainWindow.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -425,6 +428,63 @@ TEST_F(MainWindowTest, CommandLineLabelIsStoredAbsoluteAndADamagedOneStartsUntit
     EXPECT_EQ(b.windowTitle(), QStringLiteral("ZANTOR WIN - Untitled.eti"));
     EXPECT_FALSE(b.KXLab().Modified());
     EXPECT_EQ(b.MRUList().constFirst(), good) << "a damaged file is no recent file";
+}
+
+// The label of the window speaks through the window's prompts: the Image tool opens the
+// picture chooser (a click inserts the chosen picture, drawn on the surface), a cancelled
+// choice inserts nothing, and a picture missing while a label is read is said.
+TEST_F(MainWindowTest, TheImageToolChoosesThePictureAndTheLabelsMessagesAreShown)
+{
+    const QString png = tmp.filePath(QStringLiteral("red.png"));
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(png));
+    TFMain &w = Start();
+    Show();
+    designer::TKXEditor &ed = w.KXEditor();
+    auto redPixels = [&] {
+        const QImage shot = ed.BackLab()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += shot.pixelColor(x, y) == QColor(Qt::red);
+        return n;
+    };
+    const QPoint at(ed.LabelToScreenX(1000), ed.LabelToScreenY(1000));
+
+    prompts.AnswerOpen(std::nullopt);
+    w.Action(QStringLiteral("InsertImage"))->trigger();
+    QTest::mouseClick(ed.BackLab(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(prompts.Count(zt::TPromptKind::OpenFile), 1) << "the Image tool opens the chooser";
+    EXPECT_EQ(prompts.Calls().back().Text, w.Options().PathImages) << "it starts in the pictures folder";
+    EXPECT_EQ(w.KXLab().ElementCount(), 0);
+    EXPECT_EQ(redPixels(), 0);
+
+    // A drag gives the picture its rectangle.
+    prompts.AnswerOpen(png);
+    w.Action(QStringLiteral("InsertImage"))->trigger();
+    QWidget *surface = ed.BackLab();
+    const QPoint to(surface->width() * 3 / 4, surface->height() * 3 / 4);
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    QTest::mouseMove(surface, (at + to) / 2);
+    QTest::mouseMove(surface, to);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    ASSERT_EQ(w.KXLab().ElementCount(), 1);
+    auto *image = dynamic_cast<TKXImage *>(w.KXLab().GetElement(1));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->FileImage(), png);
+    EXPECT_GT(redPixels(), 100) << "the picture is drawn";
+    prompts.ExpectMessages(0);
+
+    // Saved, the picture moved away, read again: the label says which picture is missing.
+    const QString label = labels + QStringLiteral("/picture.eti");
+    w.KXLab().SaveLabel(label);
+    ASSERT_TRUE(QFile::rename(png, png + QStringLiteral(".gone")));
+    prompts.AnswerMessage(idOK);
+    Start({label});
+    prompts.ExpectMessages(1);
+    ASSERT_FALSE(prompts.Calls().empty());
+    EXPECT_TRUE(prompts.Calls().back().Text.contains(png)) << prompts.Calls().back().Text.toStdString();
 }
 
 } // namespace

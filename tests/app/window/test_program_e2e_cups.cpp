@@ -220,8 +220,9 @@ TEST_F(ProgramCups, DesignSaveStartAgainOpenAndPrint)
         w.Action("Print")->trigger();
         EXPECT_TRUE(prompts.Errors().isEmpty()) << prompts.Errors().join('\n').toStdString();
     }
-    const QString pdf = zt::WaitForPdf(folder, since, 90000);
-    ASSERT_FALSE(pdf.isEmpty()) << "no PDF appeared in " << folder.toStdString();
+    QString why;
+    const QString pdf = zt::WaitForPdf(folder, since, 90000, &why);
+    ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
     zt::DecodeOptions opt;
     opt.formats = "Code128";
     opt.pure = false;

@@ -22,6 +22,7 @@
 #include "settings/KXMessages.h"
 #include "window/KXMainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -293,6 +294,9 @@ TEST_F(WindowLanguageTest, EveryKeyReachesItsTargetOnTheRealWindow)
                 shown = g->Caption();
             } else if (QWidget *p = w.Ribbon().Page(name)) {
                 shown = w.Ribbon().Pages()->tabText(w.Ribbon().Pages()->indexOf(p));
+            } else if (auto *button = qobject_cast<QAbstractButton *>(o)) {
+                shown = button->text();
+                tip = button->toolTip();
             } else if (auto *widget = qobject_cast<QWidget *>(o)) {
                 tip = widget->toolTip();
             }
@@ -306,13 +310,13 @@ TEST_F(WindowLanguageTest, EveryKeyReachesItsTargetOnTheRealWindow)
             EXPECT_TRUE(translated(g->Caption())) << qPrintable(g->objectName());
     }
     // Every action but those no key names: the zoom steps (the zoom button shows one), the
-    // font styles, the video channel, the help button, Data Matrix (its name in every
+    // font styles, the help button, Data Matrix (its name in every
     // language) and the help switch, whose key is its hint.
     QStringList english;
     for (QAction *a : w.Ribbon().Actions().Actions())
         if (!translated(a->text()))
             english << a->objectName();
-    EXPECT_EQ(english, (QStringList{"LinkYouTube", "InsertDataMatrix", "ZoomAction", "Zoom50", "Zoom75", "Zoom100",
+    EXPECT_EQ(english, (QStringList{"InsertDataMatrix", "ZoomAction", "Zoom50", "Zoom75", "Zoom100",
                                     "Zoom125", "Zoom150", "Zoom175", "Zoom200", "Zoom250", "Zoom300", "Zoom350",
                                     "Zoom400", "Zoom450", "Zoom500", "FontBold", "FontItalic", "FontUnderline",
                                     "FontColor", "ActShowInfo", "RibbonHelp"}));

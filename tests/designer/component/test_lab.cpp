@@ -262,9 +262,19 @@ TEST_F(ElementDialogs, APictureIsChosenAsOneStepAndACancelledChoiceChangesNothin
     EXPECT_EQ(lab.UndoCount(), 0);
     EXPECT_FALSE(lab.Modified());
 
+    lab.SetImagesDir(dir.path() + "/");
     ui.PictureToChoose = png;
     lab.ShowElementProp();
+    EXPECT_EQ(ui.LastInitial, dir.path() + "/") << "an image without a picture starts in the pictures folder";
     EXPECT_EQ(image->FileImage(), png);
+    EXPECT_EQ(lab.UndoCount(), 1);
+
+    // Again: the chooser starts at the present picture, and a cancel keeps it.
+    ui.PictureToChoose.clear();
+    lab.ShowElementProp();
+    EXPECT_EQ(ui.LastInitial, png);
+    EXPECT_EQ(image->FileImage(), png);
+    EXPECT_FALSE(image->Picture().Empty());
     EXPECT_EQ(lab.UndoCount(), 1);
     lab.SetUIServices(nullptr);
 }

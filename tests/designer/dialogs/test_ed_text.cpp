@@ -72,6 +72,7 @@ protected:
         dialog = std::make_unique<TKxEdText>();
         dialog->IniEditor(Text, Font, &lab);
         dialog->show();
+        FromTheEnd();
     }
     void OpenInspector()
     {
@@ -81,6 +82,14 @@ protected:
         dialog = std::make_unique<TKxEdText>();
         dialog->IniInspector(QStringLiteral("Text"), insp);
         dialog->show();
+        FromTheEnd();
+    }
+    // Shown, the dialog selects its whole text (the first key typed replaces it, see
+    // test_dialog_focus.cpp); these cases go on from the caret at the end of the text.
+    void FromTheEnd()
+    {
+        EXPECT_EQ(dialog->EdText->selectedText(), dialog->EdText->text());
+        dialog->EdText->setCursorPosition(int(dialog->EdText->text().size()));
     }
     void ClickCell(int Page, int Row, int Column)
     {

@@ -67,6 +67,35 @@ TEST_F(PropLab, IniOpensThePageAskedAndTheSizesPageForAnyOther)
     }
 }
 
+// The arrow keys step a length field by 0.01 in millimetres and by 0.05 in centimetres and
+// inches; the frame's pen width by 0.1 in each.
+TEST_F(PropLab, ArrowKeysStepLengthsByTheUnitsStep)
+{
+    const struct {
+        TKXUnits Units;
+        const char *Name;
+        long double Step;
+    } cases[] = {
+        {TKXUnits::unMM, "mm", 0.01L},
+        {TKXUnits::unCM, "cm", 0.05L},
+        {TKXUnits::unINCH, "inch", 0.05L},
+    };
+    for (const auto &c : cases) {
+        lab.SetUnits(c.Units);
+        TFPropLab dlg;
+        dlg.Ini(&lab, 0);
+        dlg.show();
+        for (TKxSpinEditFloat *field : {dlg.SpEdFloatWidth, dlg.SpEdFloatLeftMar, dlg.SpEdFloatPenWidth}) {
+            field->setFocus();
+            const long double before = field->Value();
+            QTest::keyClick(field, Qt::Key_Up);
+            const long double step = field == dlg.SpEdFloatPenWidth ? 0.1L : c.Step;
+            EXPECT_NEAR(double(field->Value() - before), double(step), 1e-9) << c.Name;
+        }
+        dlg.reject();
+    }
+}
+
 TEST_F(PropLab, ShowPropRunsTheDialogOnThePageAsked)
 {
     RegisterLabelPropertiesDialog();

@@ -575,6 +575,31 @@ TEST(DesignerInspectorEdit, ChoicesAreOneStepAndOneRepaintForTheWholeSelection)
     EXPECT_EQ(shownAt.width(), cell.width() + 2);
 }
 
+// Cancelling the colour dialog over elements of different colours leaves each its own
+// colour and records nothing.
+TEST(DesignerInspectorEdit, ACancelledColourKeepsEachElementsOwnColour)
+{
+    Inspecting f;
+    const TColor colours[] = {0x0000FF, 0x00FF00, 0xFF0000};
+    std::vector<TKXElement *> texts;
+    for (int i = 0; i < 3; ++i) {
+        texts.push_back(f.AddText(QStringLiteral("t"), 5.f + 25.f * float(i)));
+        texts.back()->SetColor(colours[i]);
+    }
+    f.Lab.ClearUndoRedo();
+    f.Lab.SetModified(false);
+    f.Select(texts);
+
+    zt::TKXScriptedPrompts prompts;
+    prompts.AnswerColor(std::nullopt);
+    f.DoubleClick(QStringLiteral("Color"));
+    EXPECT_EQ(prompts.Count(zt::TPromptKind::ChooseColor), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(texts[size_t(i)]->Color(), colours[i]) << i;
+    EXPECT_EQ(f.Lab.UndoCount(), 0);
+    EXPECT_FALSE(f.Lab.Modified());
+}
+
 // --- The delayed repaint -----------------------------------------------------------------------
 
 TEST(DesignerInspectorEdit, ABurstOfKeysSharesOneDelayedRepaint)

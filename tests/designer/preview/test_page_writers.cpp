@@ -148,11 +148,12 @@ TEST_F(PageWriters, RasterPicturesReadBackAsThePageImage)
         const char *Name;
         const char *ReaderFormat;
         double MaxMean; // lossless formats give the page back exactly
+        bool Resolution; // the format stores one: 254 dots per inch, so the page shows A4 wide
     } const cases[] = {
-        {TKXPageFormat::Png, "page.png", "png", 0.0},
-        {TKXPageFormat::Bmp, "page.bmp", "bmp", 0.0},
-        {TKXPageFormat::Jpeg, "page.jpg", "jpeg", 1.5},
-        {TKXPageFormat::Gif, "page.gif", "gif", 1.0},
+        {TKXPageFormat::Png, "page.png", "png", 0.0, true},
+        {TKXPageFormat::Bmp, "page.bmp", "bmp", 0.0, true},
+        {TKXPageFormat::Jpeg, "page.jpg", "jpeg", 1.5, true},
+        {TKXPageFormat::Gif, "page.gif", "gif", 1.0, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -163,6 +164,12 @@ TEST_F(PageWriters, RasterPicturesReadBackAsThePageImage)
         ASSERT_FALSE(back.isNull()) << reader.errorString().toStdString();
         EXPECT_EQ(back.size(), page.size());
         EXPECT_LE(MeanDifference(back, page), c.MaxMean);
+        if (c.Resolution) {
+            // 10000 dots per metre; the page's width in millimetres as a viewer shows it.
+            EXPECT_NEAR(back.dotsPerMeterX(), 10000, 10);
+            EXPECT_NEAR(back.dotsPerMeterY(), 10000, 10);
+            EXPECT_NEAR(back.width() * 1000.0 / back.dotsPerMeterX(), 210.0, 0.5);
+        }
     }
 }
 

@@ -80,8 +80,9 @@ TEST(PreviewPrintCups, PrintsTheRunShownWithTheAnswerGiven)
     EXPECT_EQ(prompts.Count(zt::TPromptKind::ChoosePrinter), 1);
     EXPECT_EQ(lab.Printer().PrinterName(), zt::CupsQueue);
 
-    const QString pdf = zt::WaitForPdf(folder, since, 90000);
-    ASSERT_FALSE(pdf.isEmpty()) << "no PDF appeared in " << folder.toStdString();
+    QString why;
+    const QString pdf = zt::WaitForPdf(folder, since, 90000, &why);
+    ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
     const QString info = zt::RunTool(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("\\nPages:\\s+%1\\n").arg(lab.TotalPages()))))
         << info.toStdString();

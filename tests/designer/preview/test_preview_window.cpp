@@ -451,4 +451,29 @@ TEST_F(PreviewWindow, SavesTheCurrentPageInTheFormatOfItsName)
     EXPECT_TRUE(window->isVisible());
 }
 
+// The save dialog starts in the label's picture folder, later where the last page went (in
+// another preview too), never in the process's current folder; the bitmap entry is offered.
+TEST_F(PreviewWindow, SavingAPageStartsInThePictureFolderThenWhereTheLastPageWent)
+{
+    QTemporaryDir pictures, elsewhere;
+    lab.SetImagesDir(pictures.path() + "/");
+    Open(1);
+    zt::TKXScriptedPrompts prompts;
+    prompts.AnswerSave(std::nullopt);
+    Click(window->TbSave);
+    ASSERT_EQ(prompts.Count(zt::TPromptKind::SaveFile), 1);
+    EXPECT_EQ(QDir(prompts.Calls().back().Text).absolutePath(), QDir(pictures.path()).absolutePath());
+    EXPECT_NE(QDir(prompts.Calls().back().Text).absolutePath(), QDir::currentPath());
+
+    prompts.AnswerSave(elsewhere.filePath("first.png"));
+    Click(window->TbSave);
+    ASSERT_TRUE(QFile::exists(elsewhere.filePath("first.png")));
+
+    Open(1); // a new preview
+    prompts.AnswerSave(std::nullopt);
+    Click(window->TbSave);
+    EXPECT_EQ(QDir(prompts.Calls().back().Text).absolutePath(), QDir(elsewhere.path()).absolutePath());
+    prompts.ExpectMessages(0);
+}
+
 } // namespace

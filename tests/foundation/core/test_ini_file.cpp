@@ -333,6 +333,10 @@ TEST(IniFile, UpdateReplacesTheFileAndKeepsItsPermissions)
     fresh.WriteString("s", "k", "v");
     fresh.UpdateFile();
     EXPECT_EQ(ReadAll(dir.Path / "new.ini"), "[s]\nk=v\n");
+    // Readable by all, as every file the program makes: the language and catalogue files
+    // are shared between users of one machine.
+    EXPECT_EQ(fs::status(dir.Path / "new.ini").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST(IniFile, FilesAboveFourMegabytesAreRefused)

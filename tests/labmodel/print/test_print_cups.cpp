@@ -9,13 +9,20 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace kx;
 
@@ -45,8 +52,9 @@ TEST(PrintCups, ARunOfThreePagesThroughTheQueue)
     lab.PrintLabels(-1, TKXPrintKind::pkDriver);
     EXPECT_EQ(lab.Printer().PrinterName(), Queue);
 
-    const QString pdf = WaitForPdf(folder, since, 90000);
-    ASSERT_FALSE(pdf.isEmpty()) << "no PDF appeared in " << folder.toStdString();
+    QString why;
+    const QString pdf = WaitForPdf(folder, since, 90000, &why);
+    ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
     const QString pdfInfo = RunTool(QStringLiteral("pdfinfo"), {pdf});
     EXPECT_TRUE(pdfInfo.contains(QRegularExpression(QStringLiteral("\\nPages:\\s+3\\n")))) << pdfInfo.toStdString();
     // cups-pdf keeps the job's title as the PostScript string it received, parentheses and all.
@@ -89,6 +97,58 @@ TEST(PrintCups, ARunOfThreePagesThroughTheQueue)
     EXPECT_NEAR(first.xMax * mmPerPoint, 5 + 10 + width, 0.5);
     EXPECT_NEAR((first.yMin + first.yMax) / 2 * mmPerPoint, 10 + 8 + 2.5, 0.5);
     if (!HasFailure())
+        QFile::remove(pdf);
+}
+
+// A job that cannot come out ends the wait at once with what the print system says, not
+// after the whole wait: here the test queue is stopped, as CUPS stops a queue whose job failed.
+TEST(PrintCups, AStoppedQueueIsReportedByTheWaitNotTimedOut)
+{
+    zt::RequireGuiApp();
+    ASSERT_FALSE(Queue.isEmpty());
+    QTemporaryDir empty;
+    ASSERT_EQ(QProcess::execute("cupsdisable", {"-r", "held for the test", Queue}), 0);
+    QElapsedTimer clock;
+    clock.start();
+    QString why;
+    const QString pdf = WaitForPdf(empty.path(), QDateTime::currentDateTime(), 90000, &why);
+    const qint64 took = clock.elapsed();
+    QProcess::execute("cupsenable", {Queue});
+    EXPECT_TRUE(pdf.isEmpty());
+    EXPECT_LT(took, 30000);
+    EXPECT_TRUE(why.contains("CUPS queue") && why.contains("stopped")) << why.toStdString();
+    EXPECT_TRUE(why.contains("held for the test")) << why.toStdString();
+}
+
+// A job that waits longer than the wait's own time - held here, as a job waits behind others
+// on a loaded print system - ends in its PDF: the wait follows the job, not the clock.
+TEST(PrintCups, AJobStillWaitingInTheQueueIsWaitedFor)
+{
+    zt::RequireGuiApp();
+    ASSERT_FALSE(Queue.isEmpty());
+    QTemporaryDir dir;
+    const QString source = dir.filePath("page.pdf");
+    {
+        QPdfWriter pdf(source);
+        QPainter p(&pdf);
+        p.drawText(QPointF(100, 100), QStringLiteral("held"));
+    }
+    const QString folder = zt::CupsOutputFolder();
+    QDir().mkpath(folder);
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
+    const QString queued = RunTool("lp", {"-d", Queue, "-t", "HeldJob", "-o", "job-hold-until=indefinite", source});
+    const QRegularExpressionMatch id = QRegularExpression(QStringLiteral("request id is (\\S+)")).match(queued);
+    ASSERT_TRUE(id.hasMatch()) << queued.toStdString();
+    std::thread release([job = id.captured(1)] {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        QProcess::execute("lp", {"-i", job, "-H", "resume"});
+    });
+    QString why;
+    const QString pdf = WaitForPdf(folder, since, 3000, &why);
+    release.join();
+    EXPECT_FALSE(pdf.isEmpty()) << why.toStdString();
+    // The next test's wait takes the newest file of the last second: this one must not be it.
+    if (!pdf.isEmpty())
         QFile::remove(pdf);
 }
 
