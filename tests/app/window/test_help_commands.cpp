@@ -1,7 +1,8 @@
 // Help and links on the real main window, recorded through the desktop services: the help's
 // contents from the ribbon's help button, topic 4 from F1 on the printer chooser's printer
 // box, the Spanish pages after switching the language, a missing help folder named in the
-// message; the video tutorials' page and the about box from the settings in program.ini.
+// message; the video tutorials' page and the about box from the settings in program.ini;
+// and no command of the window left unbuilt.
 #include "EditorFixture.h"
 #include "ScriptedPrompts.h"
 #include "UrlRecorder.h"
@@ -11,6 +12,7 @@
 #include "dialogs/KXSelPrinter.h"
 #include "prompts/KXCommandRunner.h"
 #include "ribbon/KXActionList.h"
+#include "ribbon/KXRibbon.h"
 #include "settings/KXHelp.h"
 #include "settings/KXLanguage.h"
 #include "settings/KXMessages.h"
@@ -232,15 +234,21 @@ TEST_F(HelpCommandsTest, TheVideoPageAndTheAboutBoxTakeTheirAddressesFromTheSett
 
 // The commands of this window are no longer listed as not built. (Other windows' commands
 // leave the list with their own code.)
-TEST_F(HelpCommandsTest, HelpTourAndAboutCommandsAreAvailable)
+TEST_F(HelpCommandsTest, NoCommandOfTheWindowIsLeftUnbuilt)
 {
     TFMain &w = Start();
-    for (const char *name : {"ActShowInfo", "About", "LinkYouTube", "RibbonHelp"}) {
+    const auto &actions = w.Ribbon().Actions().Actions();
+    ASSERT_FALSE(actions.empty());
+    for (QAction *a : actions) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        EXPECT_FALSE(a->property("kxNotBuilt").toBool());
+        EXPECT_FALSE(a->toolTip().contains(QStringLiteral("not available yet"))) << a->toolTip().toStdString();
+    }
+    for (const char *name : {"ActShowInfo", "About", "LinkYouTube", "RibbonHelp", "ExFile", "DataDef", "DataFill",
+                             "CopyData", "RecoverData", "Compact", "MenuTemplates", "ConfLista"}) {
         QAction *a = w.Action(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         EXPECT_TRUE(a->isEnabled()) << name;
-        EXPECT_FALSE(a->toolTip().contains(QStringLiteral("not available yet"))) << name;
-        EXPECT_FALSE(a->property("kxNotBuilt").toBool()) << name;
     }
 }
 
