@@ -173,6 +173,20 @@ struct TKXMessages {
     QString KXEErrorOpenExcel = QStringLiteral("Error opening the Excel file");
     QString KXEErrorOpenAccess = QStringLiteral("Error opening data file Access");
     QString KXEErrorOpenFile = QStringLiteral("Error reading file data");
+    // Linked files refused, and the templates window's refusals ("%1": the file, name or folder).
+    QString KXEFileMissing = QStringLiteral("The file does not exist: %1");
+    QString KXEFileNotRegular = QStringLiteral("Not a regular file: %1");
+    QString KXEFileTooLarge = QStringLiteral("The file is larger than 2 GiB: %1");
+    QString KXEFileUnreadable = QStringLiteral("The file cannot be read: %1");
+    QString KXETplBadName = QStringLiteral("\"%1\" can not be used as a name: it must not be empty, hold \"/\" or \"\\\", or be \".\" or \"..\".");
+    QString KXETplExists = QStringLiteral("There is already a folder or file named \"%1\".");
+    QString KXETplNotCreated = QStringLiteral("The folder \"%1\" could not be created.");
+    QString KXETplNotRenamed = QStringLiteral("The folder could not be renamed to \"%1\".");
+    QString KXETplNotDeleted = QStringLiteral("These could not be removed:");
+    QString KXETplOutside = QStringLiteral("\"%1\" is not inside the templates folder.");
+    QString KXETplNotMoved = QStringLiteral("The template could not be moved to \"%1\".");
+    QString KXETplNoRoot = QStringLiteral("The templates folder \"%1\" could not be created.");
+    QString KXETplNoFolder = QStringLiteral("There is no templates folder: the program found no place for its data.");
     // Help, links and feedback ("%s": the missing file).
     QString KXEHelpMissing = QStringLiteral("The help file is missing: %s");
     QString KXENoFeedbackHost =

@@ -1,4 +1,5 @@
 #include "data/external/KXExtFile.h"
+#include "settings/KXMessages.h"
 
 #include "core/KXError.h"
 #include "data/KXDataset.h"
@@ -84,14 +85,14 @@ void CheckExtFile(const QString &FileName)
 {
     const QFileInfo info(FileName);
     if (FileName.isEmpty() || !info.exists())
-        throw EKxError(("The file does not exist: " + FileName).toStdString());
+        throw EKxError(Msgs().KXEFileMissing.arg(FileName).toStdString());
     if (!info.isFile())
-        throw EKxError(("Not a regular file: " + FileName).toStdString());
+        throw EKxError(Msgs().KXEFileNotRegular.arg(FileName).toStdString());
     if (info.size() > MaxExtFileSize)
-        throw EKxError(("The file is larger than 2 GiB: " + FileName).toStdString());
+        throw EKxError(Msgs().KXEFileTooLarge.arg(FileName).toStdString());
     QFile probe(FileName);
     if (!probe.open(QIODevice::ReadOnly))
-        throw EKxError(("The file cannot be read: " + FileName).toStdString());
+        throw EKxError(Msgs().KXEFileUnreadable.arg(FileName).toStdString());
 }
 
 QStringList MakeFieldNames(const QStringList &Header)

@@ -10,6 +10,8 @@
 // is shown once, with its reason. The process's current folder is never changed.
 #pragma once
 
+#include "settings/KXMessages.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -96,17 +98,16 @@ public:
     QPushButton *ButSetCurrentFromTemplate = nullptr;
     QPushButton *ButClose = nullptr;
 
-    // --- Texts ("%1" the name or path) -------------------------------------------------------
-    QString MsgBadName = QStringLiteral(
-        "\"%1\" can not be used as a name: it must not be empty, hold \"/\" or \"\\\", or be \".\" or \"..\".");
-    QString MsgExists = QStringLiteral("There is already a folder or file named \"%1\".");
-    QString MsgNotCreated = QStringLiteral("The folder \"%1\" could not be created.");
-    QString MsgNotRenamed = QStringLiteral("The folder could not be renamed to \"%1\".");
-    QString MsgNotDeleted = QStringLiteral("These could not be removed:\n%1");
-    QString MsgOutside = QStringLiteral("\"%1\" is not inside the templates folder.");
-    QString MsgNotMoved = QStringLiteral("The template could not be moved to \"%1\".");
-    QString MsgNoRoot = QStringLiteral("The templates folder \"%1\" could not be created.");
-    QString MsgNoFolder = QStringLiteral("There is no templates folder: the program found no place for its data.");
+    // --- Texts of the language ("%1" the name or path) ----------------------------------------
+    QString MsgBadName = Msgs().KXETplBadName;
+    QString MsgExists = Msgs().KXETplExists;
+    QString MsgNotCreated = Msgs().KXETplNotCreated;
+    QString MsgNotRenamed = Msgs().KXETplNotRenamed;
+    QString MsgNotDeleted = Msgs().KXETplNotDeleted + QStringLiteral("\n%1");
+    QString MsgOutside = Msgs().KXETplOutside;
+    QString MsgNotMoved = Msgs().KXETplNotMoved;
+    QString MsgNoRoot = Msgs().KXETplNoRoot;
+    QString MsgNoFolder = Msgs().KXETplNoFolder;
 
 private:
     void AddFolders(const QString &Dir, QTreeWidgetItem *Parent, QStringList &Seen, int Depth);
