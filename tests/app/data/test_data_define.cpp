@@ -2,6 +2,7 @@
 // tables, adding and deleting filters, writing a filter's conditions - each whole or absent,
 // keys untouched - and the values of conditions from what is typed to the records selected,
 // judged against the same condition run with bound values in the sqlite3 shell.
+#include "SqlitePeer.h"
 #include "core/KXError.h"
 #include "core/KXFormat.h"
 #include "data/KXDataModule.h"
@@ -20,36 +21,7 @@ using namespace kx;
 namespace {
 
 // A connection of the test's own, as another program would open the file.
-class Peer {
-public:
-    explicit Peer(const QString &File) { EXPECT_EQ(sqlite3_open(File.toUtf8().constData(), &FDb), SQLITE_OK); }
-    ~Peer() { sqlite3_close(FDb); }
-    void Exec(const QString &Sql)
-    {
-        char *err = nullptr;
-        const int rc = sqlite3_exec(FDb, Sql.toUtf8().constData(), nullptr, nullptr, &err);
-        EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "") << " in " << Sql.toStdString();
-        sqlite3_free(err);
-    }
-    int64_t Int(const QString &Sql) { return TKXStatement(FDb, Sql).ScalarInt(-1); }
-    // Every row of Sql, its columns joined by "|".
-    QStringList Rows(const QString &Sql)
-    {
-        QStringList out;
-        TKXStatement q(FDb, Sql);
-        while (q.Step()) {
-            QStringList cols;
-            for (int i = 0; i < q.ColumnCount(); ++i)
-                cols << (q.IsNull(i) ? QStringLiteral("NULL") : q.Text(i));
-            out << cols.join('|');
-        }
-        return out;
-    }
-    sqlite3 *Db() const { return FDb; }
-
-private:
-    sqlite3 *FDb = nullptr;
-};
+using Peer = zt::SqlitePeer;
 
 // Everything a definition change could touch: the schema, the key sequences, the catalogue
 // and the rows of the user's tables.

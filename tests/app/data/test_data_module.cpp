@@ -1,5 +1,6 @@
 // The data module over real database files made in a temporary folder: the catalogue made
 // on first start, files it refuses, name rules, lookups, the catalogue load and saved filters.
+#include "SqlitePeer.h"
 #include "core/KXError.h"
 #include "core/KXFormat.h"
 #include "data/KXDataModule.h"
@@ -48,34 +49,8 @@ void WriteBytes(const QString &File, const QByteArray &Data)
 }
 
 // A second connection of the test's own, as another program would open the file.
-class Peer {
-public:
-    explicit Peer(const QString &File) { EXPECT_EQ(sqlite3_open(File.toUtf8().constData(), &FDb), SQLITE_OK); }
-    ~Peer() { sqlite3_close(FDb); }
-    void Exec(const QString &Sql)
-    {
-        char *err = nullptr;
-        const int rc = sqlite3_exec(FDb, Sql.toUtf8().constData(), nullptr, nullptr, &err);
-        EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "") << " in " << Sql.toStdString();
-        sqlite3_free(err);
-    }
-    int64_t Int(const QString &Sql)
-    {
-        TKXStatement q(FDb, Sql);
-        return q.ScalarInt(-1);
-    }
-    QStringList Column(const QString &Sql)
-    {
-        QStringList out;
-        TKXStatement q(FDb, Sql);
-        while (q.Step())
-            out << q.Text(0);
-        return out;
-    }
-    sqlite3 *Db() const { return FDb; }
-
-private:
-    sqlite3 *FDb = nullptr;
+struct Peer : zt::SqlitePeer {
+    explicit Peer(const QString &File) : SqlitePeer(File, QString()) {}
 };
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // agree with the database's own order whichever page is read first, a filter, the rows of
 // one main record in a linked table, and a delete that takes the linked rows with it in one
 // transaction or nothing at all.
+#include "SqlitePeer.h"
 #include "data/KXDataModule.h"
 #include "data/KXSqlite.h"
 #include "data/KXTableModel.h"
@@ -23,31 +24,7 @@ using namespace kx;
 
 namespace {
 
-class Peer {
-public:
-    explicit Peer(const QString &File) { EXPECT_EQ(sqlite3_open(File.toUtf8().constData(), &FDb), SQLITE_OK); }
-    ~Peer() { sqlite3_close(FDb); }
-    void Exec(const QString &Sql)
-    {
-        char *err = nullptr;
-        EXPECT_EQ(sqlite3_exec(FDb, Sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK)
-            << (err ? err : "") << " in " << Sql.toStdString();
-        sqlite3_free(err);
-    }
-    // One column of every row, as text ("NULL" for null), in the query's order.
-    QStringList Column(const QString &Sql)
-    {
-        QStringList out;
-        TKXStatement q(FDb, Sql);
-        while (q.Step())
-            out << (q.IsNull(0) ? QStringLiteral("NULL") : q.Text(0));
-        return out;
-    }
-    sqlite3 *Db() const { return FDb; }
-
-private:
-    sqlite3 *FDb = nullptr;
-};
+using Peer = zt::SqlitePeer;
 
 // Fields of the table ITEMS, one of every kind, in layout order.
 std::vector<TKXTableField> ItemFields()

@@ -2,6 +2,7 @@
 // the tables in the file, their columns and the catalogue are what the tree shows; its
 // refusals, its questions, a database held by another program, the field dialog's kinds, and
 // the ribbon's "Define data" command reloading the label's tables.
+#include "SqlitePeer.h"
 #include "DialogEnds.h"
 #include "EditorFixture.h"
 #include "RibbonWindow.h"
@@ -35,32 +36,8 @@ using zt::DialogEnd;
 
 namespace {
 
-class Peer {
-public:
-    explicit Peer(const QString &File) { EXPECT_EQ(sqlite3_open(File.toUtf8().constData(), &FDb), SQLITE_OK); }
-    ~Peer() { sqlite3_close(FDb); }
-    void Exec(const QString &Sql)
-    {
-        char *err = nullptr;
-        EXPECT_EQ(sqlite3_exec(FDb, Sql.toUtf8().constData(), nullptr, nullptr, &err), SQLITE_OK)
-            << (err ? err : "") << " in " << Sql.toStdString();
-        sqlite3_free(err);
-    }
-    QStringList Rows(const QString &Sql)
-    {
-        QStringList out;
-        TKXStatement q(FDb, Sql);
-        while (q.Step()) {
-            QStringList cols;
-            for (int i = 0; i < q.ColumnCount(); ++i)
-                cols << q.Text(i);
-            out << cols.join('|');
-        }
-        return out;
-    }
-
-private:
-    sqlite3 *FDb = nullptr;
+struct Peer : zt::SqlitePeer {
+    explicit Peer(const QString &File) : SqlitePeer(File, QString()) {}
 };
 
 // The dialogs the window opens, answered in turn.
