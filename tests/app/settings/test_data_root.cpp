@@ -1,6 +1,7 @@
 // The data root: from zantor.ini under the XDG config folder, else under the XDG data folder,
 // never the current folder; the start creates the folders below it. Every test points HOME
 // and the XDG variables at a temporary folder and runs from an empty current folder.
+#include "SavedEnvironment.h"
 #include "core/KXError.h"
 #include "settings/KXDataRoot.h"
 
@@ -25,8 +26,6 @@ struct DataRootFixture : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
         home = tmp.filePath(QStringLiteral("home"));
         dataHome = tmp.filePath(QStringLiteral("xdg-data"));
         configHome = tmp.filePath(QStringLiteral("xdg-config"));
@@ -45,8 +44,6 @@ struct DataRootFixture : ::testing::Test {
         // Nothing ever appears in the current folder.
         EXPECT_TRUE(QDir(cwd).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "in the current folder";
         EXPECT_EQ(::chdir(qPrintable(oldCwd)), 0);
-        for (const auto &[name, value] : saved)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
     void WriteConfig(const QByteArray &Text)
     {
@@ -58,7 +55,8 @@ struct DataRootFixture : ::testing::Test {
 
     QTemporaryDir tmp;
     QString home, dataHome, configHome, cwd, oldCwd;
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    // Put back when the test ends, after TearDown.
+    zt::SavedEnvironment saved{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"};
 };
 
 TEST_F(DataRootFixture, DefaultsToTheXdgDataFolderAndCreatesTheFoldersThere)

@@ -1,5 +1,6 @@
 // The main window's "Link file" command and the reopening of a linked file while a label is
 // read, on the real window with its data module, over CSV files the tests write.
+#include "SavedEnvironment.h"
 #include "EditorFixture.h"
 #include "ScriptedPrompts.h"
 
@@ -39,8 +40,6 @@ struct ExtFileCommands : ::testing::Test {
     {
         zt::RequireWidgetApp();
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
         program = tmp.filePath("program");
         QDir().mkpath(program);
         QDir().mkpath(tmp.filePath("home"));
@@ -52,8 +51,6 @@ struct ExtFileCommands : ::testing::Test {
     void TearDown() override
     {
         Stop();
-        for (const auto &[name, value] : saved)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
     TFMain &Start()
     {
@@ -124,7 +121,8 @@ struct ExtFileCommands : ::testing::Test {
 
     QTemporaryDir tmp;
     QString program;
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    // Put back when the test ends, after TearDown.
+    zt::SavedEnvironment saved{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"};
     zt::TKXScriptedPrompts prompts;
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TFMain> window;

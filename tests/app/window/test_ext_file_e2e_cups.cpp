@@ -2,6 +2,7 @@
 // columns and its copies column linked through the wizard, the label saved, the program
 // started again, the label opened and printed on the cups-pdf test queue; the barcodes of
 // the printed pages are exactly the records, each as many times as its copies column says.
+#include "SavedEnvironment.h"
 #include "CupsPdf.h"
 #include "EditorFixture.h"
 #include "ScriptedPrompts.h"
@@ -56,8 +57,6 @@ struct ExtFileCups : ::testing::Test {
         zt::RequireWidgetApp();
         ASSERT_FALSE(zt::CupsQueue.isEmpty()) << "the test queue's set-up has not run";
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
         QDir().mkpath(tmp.filePath("home"));
         QDir().mkpath(tmp.filePath("program/Languages"));
         setenv("HOME", qPrintable(tmp.filePath("home")), 1);
@@ -71,8 +70,6 @@ struct ExtFileCups : ::testing::Test {
             window->KXLab().SetModified(false);
         window.reset();
         dm.reset();
-        for (const auto &[name, value] : saved)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
     TFMain &Start()
     {
@@ -88,7 +85,8 @@ struct ExtFileCups : ::testing::Test {
     }
 
     QTemporaryDir tmp;
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    // Put back when the test ends, after TearDown.
+    zt::SavedEnvironment saved{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"};
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TFMain> window;
 };

@@ -2,6 +2,7 @@
 // open dialog, driven by events), a recent file and Exit under every answer of the save
 // question; a damaged file opened; the templates' two entry points; the clean-up of the
 // dataset definitions.
+#include "SavedEnvironment.h"
 #include "EditorFixture.h"
 #include "ScriptedPrompts.h"
 #include "component/KXLab.h"
@@ -56,8 +57,6 @@ struct FileCommandsTest : ::testing::Test {
     {
         zt::RequireWidgetApp();
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
         const QString dataHome = tmp.filePath(QStringLiteral("xdg-data"));
         cwd = tmp.filePath(QStringLiteral("cwd"));
         program = tmp.filePath(QStringLiteral("program"));
@@ -80,8 +79,6 @@ struct FileCommandsTest : ::testing::Test {
         dm.reset();
         EXPECT_TRUE(QDir(cwd).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "in the current folder";
         EXPECT_EQ(::chdir(qPrintable(oldCwd)), 0);
-        for (const auto &[name, value] : saved)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
 
     TFMain &Start(const QStringList &Arguments = {})
@@ -154,7 +151,8 @@ struct FileCommandsTest : ::testing::Test {
 
     QTemporaryDir tmp;
     QString cwd, oldCwd, program, labels, templates, openedIn;
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    // Put back when the test ends, after TearDown.
+    zt::SavedEnvironment saved{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"};
     zt::TKXScriptedPrompts prompts;
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TFMain> window;

@@ -3,6 +3,7 @@
 // box, the Spanish pages after switching the language, a missing help folder named in the
 // message; the video tutorials' page and the about box from the settings in program.ini;
 // and no command of the window left unbuilt.
+#include "SavedEnvironment.h"
 #include "EditorFixture.h"
 #include "ScriptedPrompts.h"
 #include "UrlRecorder.h"
@@ -66,8 +67,6 @@ struct HelpCommandsTest : ::testing::Test {
     {
         zt::RequireWidgetApp();
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
         program = tmp.filePath(QStringLiteral("program"));
         QDir().mkpath(tmp.filePath(QStringLiteral("cwd")));
         setenv("HOME", qPrintable(tmp.filePath(QStringLiteral("home"))), 1);
@@ -85,8 +84,6 @@ struct HelpCommandsTest : ::testing::Test {
         dm.reset();
         SetMsgs(TKXMessages());
         EXPECT_EQ(::chdir(qPrintable(oldCwd)), 0);
-        for (const auto &[name, value] : saved)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
 
     TFMain &Start(const QByteArray &Options = {})
@@ -100,7 +97,8 @@ struct HelpCommandsTest : ::testing::Test {
 
     QTemporaryDir tmp;
     QString program, oldCwd;
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    // Put back when the test ends, after TearDown.
+    zt::SavedEnvironment saved{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"};
     zt::TKXScriptedPrompts prompts;
     zt::UrlRecorder urls;
     std::unique_ptr<TDM> dm;

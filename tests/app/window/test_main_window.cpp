@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: its start in XDG folders of a temporary folder,
 // the settings written at the close, the save question at the close under each answer, the
 // Delete key by where the focus is, the recent files and the label named on the command line.
+#include "SavedEnvironment.h"
 #include "EditorFixture.h"
 #include "ScriptedPrompts.h"
 #include "component/KXLab.h"
@@ -64,8 +65,6 @@ struct MainWindowTest : ::testing::Test {
     {
         zt::RequireWidgetApp();
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
         home = tmp.filePath(QStringLiteral("home"));
         dataHome = tmp.filePath(QStringLiteral("xdg-data"));
         cwd = tmp.filePath(QStringLiteral("cwd"));
@@ -86,8 +85,6 @@ struct MainWindowTest : ::testing::Test {
         dm.reset();
         EXPECT_TRUE(QDir(cwd).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << "in the current folder";
         EXPECT_EQ(::chdir(qPrintable(oldCwd)), 0);
-        for (const auto &[name, value] : saved)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
 
     QString Root() const { return dataHome + QStringLiteral("/zantor"); }
@@ -136,7 +133,8 @@ struct MainWindowTest : ::testing::Test {
 
     QTemporaryDir tmp;
     QString home, dataHome, cwd, oldCwd, program, labels;
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    // Put back when the test ends, after TearDown.
+    zt::SavedEnvironment saved{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"};
     zt::TKXScriptedPrompts prompts;
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TFMain> window;

@@ -5,6 +5,7 @@
 // recent ones and opens it from there, and prints on the queue chosen in the first run. The
 // queue's PDF is read back: the barcode decodes, and it holds as many text lines as the
 // program's own PDF of the label, where pdftotext reads the text.
+#include "SavedEnvironment.h"
 #include "CupsPdf.h"
 #include "DialogEnds.h"
 #include "EditorFixture.h"
@@ -59,8 +60,6 @@ struct ProgramCups : ::testing::Test {
         zt::RequireWidgetApp();
         ASSERT_FALSE(zt::CupsQueue.isEmpty()) << "the test queue's set-up has not run";
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
         QDir().mkpath(tmp.filePath("home"));
         QDir().mkpath(tmp.filePath("program/Languages"));
         setenv("HOME", qPrintable(tmp.filePath("home")), 1);
@@ -75,8 +74,6 @@ struct ProgramCups : ::testing::Test {
         dm.reset();
         designer::TKXLab::SetElementDialog(TKXEle::deText, nullptr);
         designer::TKxEdText::OnShowModal = [](designer::TKxEdText &D) { return D.exec(); };
-        for (const auto &[name, value] : saved)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
 
     TFMain &Start(const QStringList &Arguments = {})
@@ -110,7 +107,8 @@ struct ProgramCups : ::testing::Test {
     }
 
     QTemporaryDir tmp;
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    // Put back when the test ends, after TearDown.
+    zt::SavedEnvironment saved{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"};
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TFMain> window;
 };

@@ -5,6 +5,7 @@
 // Languages folder leaves the menu empty and the window English; the window's questions carry
 // the language's words, and a save question with "%d" and two "%s" is shown as typed while
 // the window still closes.
+#include "SavedEnvironment.h"
 #include "EditorFixture.h"
 #include "ScriptedPrompts.h"
 
@@ -83,8 +84,6 @@ struct WindowLanguageTest : ::testing::Test {
     {
         zt::RequireWidgetApp();
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
         program = tmp.filePath(QStringLiteral("program"));
         languages = program + QStringLiteral("/Languages/");
         QDir().mkpath(languages);
@@ -104,8 +103,6 @@ struct WindowLanguageTest : ::testing::Test {
         dm.reset();
         SetMsgs(TKXMessages());
         EXPECT_EQ(::chdir(qPrintable(oldCwd)), 0);
-        for (const auto &[name, value] : saved)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
 
     QString Settings() const { return tmp.filePath(QStringLiteral("xdg-data/zantor/Data/program.ini")); }
@@ -148,7 +145,8 @@ struct WindowLanguageTest : ::testing::Test {
 
     QTemporaryDir tmp;
     QString program, languages, oldCwd;
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    // Put back when the test ends, after TearDown.
+    zt::SavedEnvironment saved{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"};
     zt::TKXScriptedPrompts prompts;
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TFMain> window;

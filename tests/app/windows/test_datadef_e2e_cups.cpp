@@ -3,6 +3,7 @@
 // saved filter whose two conditions are set in the filter editor; "Select Filter" chooses
 // it; "Print" prints a barcode of each record. The queue's page holds exactly the records
 // the filter selects, in order.
+#include "SavedEnvironment.h"
 #include "CupsPdf.h"
 #include "DialogEnds.h"
 #include "EditorFixture.h"
@@ -63,8 +64,6 @@ struct DataDefCups : ::testing::Test {
         zt::RequireWidgetApp();
         ASSERT_FALSE(zt::CupsQueue.isEmpty()) << "the test queue's set-up has not run";
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
         QDir().mkpath(tmp.filePath("home"));
         QDir().mkpath(tmp.filePath("program/Languages"));
         setenv("HOME", qPrintable(tmp.filePath("home")), 1);
@@ -76,12 +75,11 @@ struct DataDefCups : ::testing::Test {
     {
         window.reset();
         dm.reset();
-        for (const auto &[name, value] : saved)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
 
     QTemporaryDir tmp;
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    // Put back when the test ends, after TearDown.
+    zt::SavedEnvironment saved{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"};
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TFMain> window;
 };

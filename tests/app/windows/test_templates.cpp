@@ -3,6 +3,7 @@
 // folder refused), renaming with the paths below updated, deleting with a symbolic link to
 // a folder outside whose files must survive, moving a template by a drop, and the "Templates"
 // command of the real main window saving the label as a template and starting one from it.
+#include "SavedEnvironment.h"
 #include "DialogEnds.h"
 #include "EditorFixture.h"
 #include "ScriptedPrompts.h"
@@ -362,8 +363,6 @@ struct MainWindowCommands : ::testing::Test {
     {
         zt::RequireWidgetApp();
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
         setenv("HOME", qPrintable(tmp.filePath("home")), 1);
         setenv("XDG_DATA_HOME", qPrintable(tmp.filePath("xdg-data")), 1);
         setenv("XDG_CONFIG_HOME", qPrintable(tmp.filePath("xdg-config")), 1);
@@ -371,11 +370,10 @@ struct MainWindowCommands : ::testing::Test {
     }
     void TearDown() override
     {
-        for (const auto &[name, value] : saved)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
     QTemporaryDir tmp;
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    // Put back when the test ends, after TearDown.
+    zt::SavedEnvironment saved{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"};
 };
 
 // The "Templates" command of the program's window: the current label saved as template

@@ -3,6 +3,7 @@
 // elements, undo steps, selection and modified flag as before; "showinfo=0" in program.ini
 // afterwards; a person's own element with the ID "demotext" kept; the window's keys held
 // while the tour is up; the tour at the first activation only while the option is on.
+#include "SavedEnvironment.h"
 #include "EditorFixture.h"
 #include "ScriptedPrompts.h"
 
@@ -53,8 +54,6 @@ struct TourTest : ::testing::Test {
     {
         zt::RequireWidgetApp();
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"})
-            saved.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt});
         program = tmp.filePath(QStringLiteral("program"));
         QDir().mkpath(tmp.filePath(QStringLiteral("cwd")));
         setenv("HOME", qPrintable(tmp.filePath(QStringLiteral("home"))), 1);
@@ -75,8 +74,6 @@ struct TourTest : ::testing::Test {
         dm.reset();
         SetMsgs(TKXMessages());
         EXPECT_EQ(::chdir(qPrintable(oldCwd)), 0);
-        for (const auto &[name, value] : saved)
-            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
     }
 
     QString Ini() const { return tmp.filePath(QStringLiteral("xdg-data/zantor/Data/program.ini")); }
@@ -114,7 +111,8 @@ struct TourTest : ::testing::Test {
 
     QTemporaryDir tmp;
     QString program, oldCwd;
-    std::vector<std::pair<const char *, std::optional<std::string>>> saved;
+    // Put back when the test ends, after TearDown.
+    zt::SavedEnvironment saved{"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ZANTOR_DATA"};
     zt::TKXScriptedPrompts prompts;
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TFMain> window;
