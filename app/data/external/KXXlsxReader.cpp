@@ -221,6 +221,8 @@ public:
             size_t i = 0;
             while (i < a.size() && IsSpace(a[i]))
                 ++i;
+            if (i == a.size())
+                break;
             const size_t nameStart = i;
             while (i < a.size() && a[i] != '=' && !IsSpace(a[i]))
                 ++i;
@@ -269,9 +271,10 @@ public:
             Decode(std::string_view(FBuf).substr(start, FPos - start), text);
             Need(2);
             if (StartsWith("<![CDATA[")) {
-                const size_t from = FPos + 9;
+                const size_t cdata = FBase + FPos + 9;
                 SkipPast("]]>");
-                text.append(FBuf, from, FPos - 3 - from);
+                const size_t at = cdata - FBase;
+                text.append(FBuf, at, FPos - 3 - at);
                 continue;
             }
             if (Next() == EndDocument)
