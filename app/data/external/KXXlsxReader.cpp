@@ -298,7 +298,9 @@ private:
     char At(size_t Offset) const { return FBuf[FPos + Offset]; }
     bool StartsWith(std::string_view S)
     {
-        Need(S.size());
+        while (FBuf.size() - FPos < S.size())
+            if (!Feed())
+                return false;
         return std::string_view(FBuf).substr(FPos, S.size()) == S;
     }
     // At least N bytes from FPos in the buffer, or the document ends too early.
