@@ -155,18 +155,13 @@ public:
         const zip_int64_t i = Zip.Locate(Name);
         if (i < 0)
             Damaged("the part " + Name + " is missing");
-        FFile = zip_fopen_index(Zip.Z, zip_uint64_t(i), 0);
+        FFile.reset(zip_fopen_index(Zip.Z, zip_uint64_t(i), 0));
         if (!FFile)
             Damaged("the part " + Name + " cannot be opened");
         Feed();
         if (FBuf.empty())
             Damaged("the part " + FName + " is empty");
         Prepare();
-    }
-    ~TSheetScanner()
-    {
-        if (FFile)
-            zip_fclose(FFile);
     }
     TSheetScanner(const TSheetScanner &) = delete;
     TSheetScanner &operator=(const TSheetScanner &) = delete;
@@ -535,7 +530,7 @@ private:
         }
         const size_t old = FBuf.size();
         FBuf.resize(old + Block);
-        const zip_int64_t n = zip_fread(FFile, FBuf.data() + old, Block);
+        const zip_int64_t n = zip_fread(FFile.get(), FBuf.data() + old, Block);
         if (n < 0)
             Damaged("the part " + FName + " is damaged");
         FBuf.resize(old + size_t(n));
@@ -551,7 +546,8 @@ private:
     }
 
     QString FName;
-    zip_file_t *FFile = nullptr;
+    // Closed also when the constructor raises.
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> FFile{nullptr, zip_fclose};
     int64_t FTotal = 0;
     bool FEnd = false;
     std::string FBuf;
