@@ -11,7 +11,11 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kx {
@@ -137,6 +141,426 @@ private:
     bool FEnd = false;
 };
 
+// A worksheet's markup read straight from the inflated bytes: a sheet holds millions of
+// cells, and a general XML reader spends most of its time on what a cell never uses. It
+// yields start and end tags (an empty-element tag as both) with local names and raw
+// attributes, decodes character data only where asked, checks that tags nest, and keeps the
+// same inflate cap. The part is UTF-8 (a UTF-16 part is converted first).
+class TSheetScanner {
+public:
+    enum TToken { StartElement, EndElement, EndDocument };
+
+    TSheetScanner(const TZip &Zip, const QString &Name) : FName(Name)
+    {
+        const zip_int64_t i = Zip.Locate(Name);
+        if (i < 0)
+            Damaged("the part " + Name + " is missing");
+        FFile.reset(zip_fopen_index(Zip.Z, zip_uint64_t(i), 0));
+        if (!FFile)
+            Damaged("the part " + Name + " cannot be opened");
+        Feed();
+        if (FBuf.empty())
+            Damaged("the part " + FName + " is empty");
+        Prepare();
+    }
+    TSheetScanner(const TSheetScanner &) = delete;
+    TSheetScanner &operator=(const TSheetScanner &) = delete;
+
+    // The next tag; EndDocument after the root element has ended. A damaged part raises.
+    TToken Next()
+    {
+        if (FPendingEnd) {
+            FPendingEnd = false;
+            --FDepth;
+            return EndElement;
+        }
+        for (;;) {
+            if (!FindByte('<')) {
+                if (FDepth > 0 || !FSeenRoot)
+                    Bad("the document ends too early");
+                return EndDocument;
+            }
+            Need(2);
+            const char c = At(1);
+            if (c == '?') {
+                SkipPast("?>");
+                continue;
+            }
+            if (c == '!') {
+                if (StartsWith("<!--")) {
+                    SkipPast("-->");
+                } else if (StartsWith("<![CDATA[")) {
+                    if (!FDepth)
+                        Bad("character data outside the document element");
+                    SkipPast("]]>");
+                } else {
+                    SkipDeclaration();
+                }
+                continue;
+            }
+            if (c == '/')
+                return ReadEndTag();
+            if (!FDepth && FSeenRoot)
+                Bad("markup after the document element");
+            return ReadStartTag();
+        }
+    }
+    // The local name of the last tag (after any prefix).
+    std::string_view Name() const { return FTagName; }
+    // The value of the unprefixed attribute Key of the last start tag, entities decoded;
+    // empty when it is not there.
+    std::string_view Attr(std::string_view Key)
+    {
+        std::string_view a = FAttrs;
+        while (!a.empty()) {
+            size_t i = 0;
+            while (i < a.size() && IsSpace(a[i]))
+                ++i;
+            if (i == a.size())
+                break;
+            const size_t nameStart = i;
+            while (i < a.size() && a[i] != '=' && !IsSpace(a[i]))
+                ++i;
+            const std::string_view name = a.substr(nameStart, i - nameStart);
+            while (i < a.size() && IsSpace(a[i]))
+                ++i;
+            if (name.empty() || i >= a.size() || a[i] != '=')
+                Bad("a malformed attribute");
+            ++i;
+            while (i < a.size() && IsSpace(a[i]))
+                ++i;
+            if (i >= a.size() || (a[i] != '"' && a[i] != '\''))
+                Bad("an attribute value without quotes");
+            const char quote = a[i++];
+            const size_t end = a.find(quote, i);
+            if (end == std::string_view::npos)
+                Bad("an attribute value without its closing quote");
+            const std::string_view value = a.substr(i, end - i);
+            if (name == Key) {
+                if (value.find('&') == std::string_view::npos)
+                    return value;
+                FAttrValue.clear();
+                Decode(value, FAttrValue);
+                return FAttrValue;
+            }
+            a.remove_prefix(end + 1);
+        }
+        return {};
+    }
+    // The character data up to the end of the current element (nested elements' text
+    // included), entities and character references decoded, line ends normalized.
+    std::string Text()
+    {
+        std::string text;
+        const int depth = FDepth;
+        if (FPendingEnd) {
+            FPendingEnd = false;
+            --FDepth;
+            return text;
+        }
+        while (FDepth >= depth) {
+            const size_t from = FBase + FPos; // FPos moves when the buffer is compacted
+            if (!FindByte('<'))
+                Bad("the document ends too early");
+            const size_t start = from - FBase;
+            Decode(std::string_view(FBuf).substr(start, FPos - start), text);
+            Need(2);
+            if (StartsWith("<![CDATA[")) {
+                const size_t cdata = FBase + FPos + 9;
+                SkipPast("]]>");
+                const size_t at = cdata - FBase;
+                text.append(FBuf, at, FPos - 3 - at);
+                continue;
+            }
+            if (Next() == EndDocument)
+                break;
+        }
+        return text;
+    }
+    // Passes over the rest of the current element.
+    void Skip()
+    {
+        const int depth = FDepth;
+        while (FDepth >= depth)
+            if (Next() == EndDocument)
+                return;
+    }
+
+private:
+    static bool IsSpace(char C) { return C == ' ' || C == '\t' || C == '\n' || C == '\r'; }
+    [[noreturn]] void Bad(const char *What) { Damaged(FName + ": " + QString::fromLatin1(What)); }
+
+    char At(size_t Offset) const { return FBuf[FPos + Offset]; }
+    bool StartsWith(std::string_view S)
+    {
+        while (FBuf.size() - FPos < S.size())
+            if (!Feed())
+                return false;
+        return std::string_view(FBuf).substr(FPos, S.size()) == S;
+    }
+    // At least N bytes from FPos in the buffer, or the document ends too early.
+    void Need(size_t N)
+    {
+        while (FBuf.size() - FPos < N)
+            if (!Feed())
+                Bad("the document ends too early");
+    }
+    // Moves FPos to the next C; false (FPos at the end) when the part ends first.
+    bool FindByte(char C)
+    {
+        size_t from = FPos;
+        for (;;) {
+            const void *p = std::memchr(FBuf.data() + from, C, FBuf.size() - from);
+            if (p) {
+                FPos = size_t(static_cast<const char *>(p) - FBuf.data());
+                return true;
+            }
+            from = FBuf.size() - FPos; // offsets move when the buffer is compacted
+            if (!Feed()) {
+                FPos = FBuf.size();
+                return false;
+            }
+            from += FPos;
+        }
+    }
+    // Moves FPos past the next S.
+    void SkipPast(std::string_view S)
+    {
+        size_t from = FPos;
+        for (;;) {
+            const size_t at = std::string_view(FBuf).find(S, from);
+            if (at != std::string_view::npos) {
+                FPos = at + S.size();
+                return;
+            }
+            const size_t seen = FBuf.size() > S.size() ? FBuf.size() - S.size() : 0;
+            from = seen > FPos ? seen - FPos : 0;
+            if (!Feed())
+                Bad("the document ends too early");
+            from += FPos;
+        }
+    }
+    // A declaration (<!DOCTYPE ...>, with any bracketed internal subset).
+    void SkipDeclaration()
+    {
+        int brackets = 0;
+        for (size_t i = FPos + 2;; ++i) {
+            while (i >= FBuf.size()) {
+                const size_t offset = i - FPos;
+                if (!Feed())
+                    Bad("the document ends too early");
+                i = FPos + offset;
+            }
+            const char c = FBuf[i];
+            if (c == '[')
+                ++brackets;
+            else if (c == ']')
+                --brackets;
+            else if (c == '>' && brackets <= 0) {
+                FPos = i + 1;
+                return;
+            }
+        }
+    }
+    // The end of the tag that starts at FPos: the index of its '>' (quoted '>' skipped).
+    size_t TagEnd()
+    {
+        char quote = 0;
+        for (size_t i = FPos + 1;; ++i) {
+            while (i >= FBuf.size()) {
+                const size_t offset = i - FPos;
+                if (!Feed())
+                    Bad("the document ends too early");
+                i = FPos + offset;
+            }
+            const char c = FBuf[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return i;
+            } else if (c == '<') {
+                Bad("a tag is not closed");
+            }
+        }
+    }
+    static std::string_view LocalName(std::string_view QName)
+    {
+        const size_t colon = QName.rfind(':');
+        return colon == std::string_view::npos ? QName : QName.substr(colon + 1);
+    }
+    TToken ReadStartTag()
+    {
+        const size_t end = TagEnd();
+        size_t i = FPos + 1;
+        while (i < end && !IsSpace(FBuf[i]) && FBuf[i] != '/')
+            ++i;
+        const std::string_view qname = std::string_view(FBuf).substr(FPos + 1, i - FPos - 1);
+        if (qname.empty())
+            Bad("a tag without a name");
+        const bool empty = FBuf[end - 1] == '/' && end - 1 >= i;
+        FAttrs = std::string_view(FBuf).substr(i, (empty ? end - 1 : end) - i);
+        FTagName = LocalName(qname);
+        FSeenRoot = true;
+        if (empty) {
+            FPendingEnd = true;
+        } else {
+            if (FStack.size() <= size_t(FDepth))
+                FStack.emplace_back();
+            FStack[size_t(FDepth)].assign(qname);
+        }
+        ++FDepth;
+        FPos = end + 1;
+        return StartElement;
+    }
+    TToken ReadEndTag()
+    {
+        const size_t end = TagEnd();
+        std::string_view qname = std::string_view(FBuf).substr(FPos + 2, end - FPos - 2);
+        while (!qname.empty() && IsSpace(qname.back()))
+            qname.remove_suffix(1);
+        if (FDepth <= 0 || FStack[size_t(FDepth - 1)] != qname)
+            Bad("an end tag does not match its start tag");
+        --FDepth;
+        FTagName = LocalName(qname);
+        FAttrs = {};
+        FPos = end + 1;
+        return EndElement;
+    }
+    // Appends Raw to Out with entities and character references decoded and line ends
+    // normalized.
+    void Decode(std::string_view Raw, std::string &Out)
+    {
+        size_t i = 0;
+        while (i < Raw.size()) {
+            size_t j = i;
+            while (j < Raw.size() && Raw[j] != '&' && Raw[j] != '\r')
+                ++j;
+            Out.append(Raw.data() + i, j - i);
+            if (j == Raw.size())
+                return;
+            if (Raw[j] == '\r') {
+                Out.push_back('\n');
+                i = j + 1;
+                if (i < Raw.size() && Raw[i] == '\n')
+                    ++i;
+                continue;
+            }
+            const size_t semi = Raw.find(';', j);
+            if (semi == std::string_view::npos || semi - j > 12)
+                Bad("an unknown entity");
+            const std::string_view ref = Raw.substr(j + 1, semi - j - 1);
+            i = semi + 1;
+            if (ref == "amp")
+                Out.push_back('&');
+            else if (ref == "lt")
+                Out.push_back('<');
+            else if (ref == "gt")
+                Out.push_back('>');
+            else if (ref == "quot")
+                Out.push_back('"');
+            else if (ref == "apos")
+                Out.push_back('\'');
+            else if (ref.size() >= 2 && ref[0] == '#') {
+                const bool hex = ref[1] == 'x';
+                const std::string_view digits = ref.substr(hex ? 2 : 1);
+                uint32_t code = 0;
+                const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+                if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size() || code == 0 ||
+                    code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+                    (code < 0x20 && code != 0x9 && code != 0xA && code != 0xD) || code == 0xFFFE || code == 0xFFFF)
+                    Bad("an invalid character reference");
+                AppendUtf8(code, Out);
+            } else {
+                Bad("an unknown entity");
+            }
+        }
+    }
+    static void AppendUtf8(uint32_t C, std::string &Out)
+    {
+        if (C < 0x80) {
+            Out.push_back(char(C));
+        } else if (C < 0x800) {
+            Out.push_back(char(0xC0 | (C >> 6)));
+            Out.push_back(char(0x80 | (C & 0x3F)));
+        } else if (C < 0x10000) {
+            Out.push_back(char(0xE0 | (C >> 12)));
+            Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
+            Out.push_back(char(0x80 | (C & 0x3F)));
+        } else {
+            Out.push_back(char(0xF0 | (C >> 18)));
+            Out.push_back(char(0x80 | ((C >> 12) & 0x3F)));
+            Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
+            Out.push_back(char(0x80 | (C & 0x3F)));
+        }
+    }
+    // A byte-order mark dropped; a UTF-16 part converted to UTF-8 whole (under the cap).
+    void Prepare()
+    {
+        Need(2);
+        const auto b0 = uchar(FBuf[0]), b1 = uchar(FBuf[1]);
+        const bool le = (b0 == 0xFF && b1 == 0xFE) || (b0 == '<' && b1 == 0);
+        const bool be = (b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 == '<');
+        if (le || be) {
+            while (Feed()) {
+            }
+            std::u16string units(FBuf.size() / 2, u'\0');
+            for (size_t k = 0; k < units.size(); ++k) {
+                const auto lo = uchar(FBuf[2 * k + (le ? 0 : 1)]), hi = uchar(FBuf[2 * k + (le ? 1 : 0)]);
+                units[k] = char16_t(lo | (hi << 8));
+            }
+            FBuf = QString::fromUtf16(units.data(), qsizetype(units.size())).toStdString();
+            FPos = 0;
+        }
+        if (StartsWith("\xEF\xBB\xBF"))
+            FPos += 3;
+    }
+    // Inflates the next block, dropping what has been read; false at the end of the part.
+    bool Feed()
+    {
+        if (FEnd)
+            return false;
+        constexpr size_t Block = 1 << 18;
+        if (FPos > 0) {
+            FBuf.erase(0, FPos);
+            FBase += FPos;
+            FPos = 0;
+        }
+        const size_t old = FBuf.size();
+        FBuf.resize(old + Block);
+        const zip_int64_t n = zip_fread(FFile.get(), FBuf.data() + old, Block);
+        if (n < 0)
+            Damaged("the part " + FName + " is damaged");
+        FBuf.resize(old + size_t(n));
+        if (n == 0) {
+            FEnd = true;
+            return false;
+        }
+        FTotal += n;
+        if (FTotal > TKXXlsxReader::MaxInflated)
+            Damaged("the part " + FName + " inflates beyond " + QString::number(TKXXlsxReader::MaxInflated >> 20) +
+                    " MiB");
+        return true;
+    }
+
+    QString FName;
+    // Closed also when the constructor raises.
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> FFile{nullptr, zip_fclose};
+    int64_t FTotal = 0;
+    bool FEnd = false;
+    std::string FBuf;
+    size_t FBase = 0; // bytes dropped from the front of FBuf
+    size_t FPos = 0;
+    int FDepth = 0;
+    bool FSeenRoot = false;
+    bool FPendingEnd = false;
+    std::vector<std::string> FStack; // the open elements' qualified names
+    std::string_view FTagName, FAttrs;
+    std::string FAttrValue;
+};
+
 QString Attr(const QXmlStreamReader &X, const char *Name)
 {
     return X.attributes().value(QLatin1String(Name)).toString();
@@ -222,15 +646,14 @@ bool CustomDateFormat(const QString &Code)
 }
 
 // "AB12" -> 27 (0-based column); -1 without letters.
-int ColumnOf(QStringView Ref)
+int ColumnOf(std::string_view Ref)
 {
     int col = 0, letters = 0;
-    for (QChar c : Ref) {
-        const char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z')
-            col = col * 26 + (u - u'A' + 1);
-        else if (u >= u'a' && u <= u'z')
-            col = col * 26 + (u - u'a' + 1);
+    for (const char u : Ref) {
+        if (u >= 'A' && u <= 'Z')
+            col = col * 26 + (u - 'A' + 1);
+        else if (u >= 'a' && u <= 'z')
+            col = col * 26 + (u - 'a' + 1);
         else
             break;
         if (++letters > 3)
@@ -434,10 +857,7 @@ private:
     void Start()
     {
         FXml.reset();
-        FXml = std::make_unique<TXmlPart>(FBook->Zip, FPart);
-        // Sheets name their elements without a prefix: nothing to resolve, and the tokenizer
-        // is faster without it.
-        FXml->X.setNamespaceProcessing(false);
+        FXml = std::make_unique<TSheetScanner>(FBook->Zip, FPart);
         FInData = false;
     }
 
@@ -476,19 +896,19 @@ private:
     // The next row that holds a value, one cell per column up to its last value.
     bool ReadCells(std::vector<TCell> &Cells)
     {
-        TXmlPart &x = *FXml;
+        TSheetScanner &x = *FXml;
         for (;;) {
             const auto t = x.Next();
-            if (t == QXmlStreamReader::EndDocument)
+            if (t == TSheetScanner::EndDocument)
                 return false;
-            if (t != QXmlStreamReader::StartElement)
+            if (t != TSheetScanner::StartElement)
                 continue;
-            const auto name = x.X.name();
-            if (name == QLatin1String("sheetData")) {
+            const std::string_view name = x.Name();
+            if (name == "sheetData") {
                 FInData = true;
                 continue;
             }
-            if (!FInData || name != QLatin1String("row"))
+            if (!FInData || name != "row")
                 continue;
             Cells.clear();
             bool any = false;
@@ -496,33 +916,29 @@ private:
             int depth = 1;
             while (depth > 0) {
                 const auto u = x.Next();
-                if (u == QXmlStreamReader::EndDocument)
+                if (u == TSheetScanner::EndDocument)
                     Damaged("a row is cut short");
-                if (u == QXmlStreamReader::EndElement) {
+                if (u == TSheetScanner::EndElement) {
                     --depth;
                     continue;
                 }
-                if (u != QXmlStreamReader::StartElement)
-                    continue;
-                if (x.X.name() != QLatin1String("c")) {
+                if (x.Name() != "c") {
                     x.Skip();
                     continue;
                 }
-                // Attributes as views: a sheet has millions of cells.
-                const QXmlStreamAttributes attrs = x.X.attributes();
-                const QStringView ref = attrs.value(QLatin1String("r"));
-                const int at = ref.isEmpty() ? col + 1 : ColumnOf(ref);
+                const std::string_view ref = x.Attr("r");
+                const int at = ref.empty() ? col + 1 : ColumnOf(ref);
                 col = at < 0 ? col + 1 : at;
-                const QStringView t = attrs.value(QLatin1String("t"));
-                const char type = t.isEmpty() ? 'n'
-                                  : t == QLatin1String("s")         ? 's'
-                                  : t == QLatin1String("inlineStr") ? 'i'
-                                  : t == QLatin1String("str")       ? 'f'
-                                  : t == QLatin1String("b")         ? 'b'
-                                  : t == QLatin1String("e")         ? 'e'
-                                                                    : 'n';
-                const QStringView s = attrs.value(QLatin1String("s"));
-                const int style = s.isEmpty() ? 0 : s.toInt();
+                const std::string_view t = x.Attr("t");
+                const char type = t.empty()        ? 'n'
+                                  : t == "s"         ? 's'
+                                  : t == "inlineStr" ? 'i'
+                                  : t == "str"       ? 'f'
+                                  : t == "b"         ? 'b'
+                                  : t == "e"         ? 'e'
+                                                     : 'n';
+                const std::string_view s = x.Attr("s");
+                const int style = s.empty() ? 0 : QByteArrayView(s.data(), qsizetype(s.size())).toInt();
                 TCell cell = ReadCell(x, type, style);
                 if (col >= MaxColumns)
                     continue;
@@ -541,63 +957,63 @@ private:
     // The cell whose start tag was just read, up to its end tag.
     // Type: 's' shared string, 'i' inline string, 'f' a formula's text, 'b' boolean, 'e'
     // error, 'n' number.
-    TCell ReadCell(TXmlPart &x, char Type, int Style)
+    TCell ReadCell(TSheetScanner &x, char Type, int Style)
     {
-        QString v, inlineText;
+        std::string v, inlineText;
         bool hasInline = false;
         int depth = 1;
         while (depth > 0) {
             const auto u = x.Next();
-            if (u == QXmlStreamReader::EndDocument)
+            if (u == TSheetScanner::EndDocument)
                 Damaged("a cell is cut short");
-            if (u == QXmlStreamReader::EndElement) {
+            if (u == TSheetScanner::EndElement) {
                 --depth;
-            } else if (u == QXmlStreamReader::StartElement) {
-                if (x.X.name() == QLatin1String("v")) {
+            } else {
+                const std::string_view name = x.Name();
+                if (name == "v") {
                     v = x.Text();
-                } else if (x.X.name() == QLatin1String("is")) {
+                } else if (name == "is") {
                     hasInline = true;
                     ++depth;
-                } else if (x.X.name() == QLatin1String("t") && hasInline) {
+                } else if (name == "t" && hasInline) {
                     inlineText += x.Text();
-                } else if (x.X.name() == QLatin1String("rPh")) {
-                    x.Skip();
-                } else if (x.X.name() == QLatin1String("f")) {
-                    x.Skip(); // the formula: its cached value is in <v>
+                } else if (name == "rPh" || name == "f") {
+                    x.Skip(); // a phonetic guide; a formula (its cached value is in <v>)
                 } else {
                     ++depth;
                 }
             }
         }
+        const QByteArrayView value(v.data(), qsizetype(v.size()));
         TCell c;
         if (Type == 's') {
             bool ok = false;
-            const int i = v.toInt(&ok);
+            const int i = value.toInt(&ok);
             if (ok && i >= 0 && i < FBook->Strings.size()) {
                 c.Kind = TCellKind::Text;
                 c.Text = FBook->Strings[i];
             }
         } else if (Type == 'i') {
             c.Kind = TCellKind::Text;
-            c.Text = inlineText;
+            c.Text = QString::fromUtf8(inlineText.data(), qsizetype(inlineText.size()));
         } else if (Type == 'f') {
             c.Kind = TCellKind::Text;
-            c.Text = v;
+            c.Text = QString::fromUtf8(value);
         } else if (Type == 'b') {
             c.Kind = TCellKind::Boolean;
-            c.Number = v.trimmed() == QLatin1String("1") ? 1 : 0;
+            c.Number = value.trimmed() == "1" ? 1 : 0;
         } else if (Type == 'e') {
             // An error value (#N/A, #DIV/0!) reads as nothing.
-        } else if (!v.isEmpty()) {
+        } else if (!v.empty()) {
             bool ok = false;
-            const double d = v.toDouble(&ok);
+            const double d = value.toDouble(&ok);
             if (ok && std::isfinite(d)) {
                 const bool date = Style >= 0 && size_t(Style) < FBook->DateXf.size() && FBook->DateXf[size_t(Style)];
                 c.Kind = date ? TCellKind::Date : TCellKind::Number;
                 c.Number = date && FBook->Date1904 ? d + 1462 : d;
             } else {
                 c.Kind = TCellKind::Text;
-                c.Text = v;
+                c.Text = QString::fromUtf8(value);
             }
         }
         if (c.Kind == TCellKind::Text && c.Text.isEmpty())
@@ -607,7 +1023,7 @@ private:
 
     std::shared_ptr<TKXXlsxBook> FBook;
     QString FPart;
-    std::unique_ptr<TXmlPart> FXml;
+    std::unique_ptr<TSheetScanner> FXml;
     bool FInData = false;
     bool FFresh = false; // the stream stands right after the sampled rows
     std::vector<TKXFieldDef> FFields;

@@ -1,5 +1,7 @@
 // The reader of Excel workbooks in the Office Open XML format (.xlsx): a zip archive read
-// through libzip, its XML parts through QXmlStreamReader.
+// through libzip; the workbook, relations, shared strings and styles through
+// QXmlStreamReader, a worksheet's cells through a small scanner of their own (a sheet holds
+// millions of cells: its markup is read straight from the inflated bytes).
 //
 // Opening reads the package's relations and the workbook (the sheet list, in workbook
 // order); a sheet, when opened, reads the shared strings and the cell styles (which number

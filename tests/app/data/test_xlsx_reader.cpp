@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QComboBox>
 #include <QFile>
@@ -107,7 +108,176 @@ void WriteWithLibxlsxwriter(const QString &Path, bool ConstantMemory)
     ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
 }
 
+// A one-sheet workbook ("Sheet1") in memory, its worksheet part as given, with the shared
+// strings "shared &" and "two".
+QByteArray WorkbookWithSheet(const QByteArray &SheetXml)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hand.xlsx");
+    int error = 0;
+    zip_t *z = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z)
+        return {};
+    std::vector<QByteArray> keep; // libzip reads the sources when the archive is closed
+    auto add = [&](const char *Name, const QByteArray &Text) {
+        keep.push_back(Text);
+        zip_source_t *src = zip_source_buffer(z, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        zip_file_add(z, Name, src, ZIP_FL_OVERWRITE);
+    };
+    keep.reserve(8);
+    add("xl/workbook.xml",
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)");
+    add("xl/_rels/workbook.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+        R"(</Relationships>)");
+    add("xl/sharedStrings.xml", R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                                R"(<si><t>shared &amp;</t></si><si><t>two</t></si></sst>)");
+    add("xl/worksheets/sheet1.xml", SheetXml);
+    if (zip_close(z) != 0) {
+        zip_discard(z);
+        return {};
+    }
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The field names, then each row, fields joined with '|' ("<null>" for a null).
+QStringList SheetRows(const QByteArray &SheetXml)
+{
+    TKXXlsxReader book(WorkbookWithSheet(SheetXml));
+    auto table = book.OpenSheet("Sheet1$");
+    QStringList out, names;
+    for (const TKXFieldDef &f : table->Fields())
+        names << f.Name;
+    out << names.join('|');
+    std::vector<QVariant> row;
+    while (table->Next(row)) {
+        QStringList f;
+        for (const QVariant &v : row)
+            f << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        out << f.join('|');
+    }
+    return out;
+}
+
+const QByteArray SheetOpen = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                             "\n"
+                             R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+
 } // namespace
+
+// Worksheets as writers other than the common ones put them: every way of marking up a
+// cell that the format allows reads to the same values.
+TEST(XlsxReader, HandWrittenWorksheetMarkup)
+{
+    const struct {
+        const char *Name;
+        QByteArray Xml;
+        QStringList Rows;
+    } cases[] = {
+        {"entities and character references",
+         SheetOpen + R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>A</t></is></c></row>)"
+                     R"(<row r="2"><c r="A2" t="inlineStr"><is><t>a &amp; b &lt;&gt; &quot;&apos; &#65;&#x42;&#x20AC;&#128512;</t></is></c></row>)"
+                     R"(<row r="3"><c r="A3" t="str"><f>"x"&amp;"y"</f><v>x&amp;y</v></c></row>)"
+                     R"(<row r="4"><c r="A4" t="s"><v>0</v></c></row></sheetData></worksheet>)",
+         {"A", QString::fromUtf8("a & b <> \"' AB€😀"), "x&y", "shared &"}},
+        {"namespace prefixes",
+         R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
+         R"(<x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>Name</x:t></x:is></x:c><x:c r="B1" t="s"><x:v>1</x:v></x:c></x:row>)"
+         R"(<x:row r="2"><x:c r="A2" t="inlineStr"><x:is><x:t>Ann</x:t></x:is></x:c><x:c r="B2"><x:v>2.5</x:v></x:c></x:row>)"
+         R"(</x:sheetData></x:worksheet>)",
+         {"Name|two", "Ann|2.5"}},
+        {"inline strings in runs, phonetic guides left out, line ends",
+         SheetOpen + R"(<sheetData><row><c t="inlineStr"><is><t>H</t></is></c></row>)"
+                     "<row><c t=\"inlineStr\"><is><r><rPr><b/></rPr><t xml:space=\"preserve\">Ab </t></r>"
+                     "<r><t>c\r\nd</t></r><rPh sb=\"0\" eb=\"1\"><t>zz</t></rPh></is></c></row>"
+                     R"(</sheetData></worksheet>)",
+         {"H", "Ab c\nd"}},
+        {"empty cells and a row of empty cells",
+         SheetOpen + R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>A</t></is></c>)"
+                     R"(<c r="B1" t="inlineStr"><is><t>B</t></is></c><c r="C1" t="inlineStr"><is><t>C</t></is></c></row>)"
+                     R"(<row r="2"><c r="A2" s="0"/><c r="B2"></c><c r="C2" t="inlineStr"><is/></c></row>)"
+                     R"(<row r="3"><c r="A3"/><c r="B3"><v>7</v></c><c r="C3" t="e"><v>#N/A</v></c></row>)"
+                     R"(<row r="4" spans="1:3"/></sheetData></worksheet>)",
+         {"A|B|C", "<null>|7|<null>"}},
+        {"cells without a reference follow the one before",
+         SheetOpen + R"(<sheetData><row><c t="inlineStr"><is><t>A</t></is></c><c t="inlineStr"><is><t>B</t></is></c>)"
+                     R"(<c t="inlineStr"><is><t>C</t></is></c><c t="inlineStr"><is><t>D</t></is></c>)"
+                     R"(<c t="inlineStr"><is><t>E</t></is></c></row>)"
+                     R"(<row><c><v>1</v></c><c r="D2"><v>4</v></c><c><v>5</v></c></row></sheetData></worksheet>)",
+         {"A|B|C|D|E", "1|<null>|<null>|4|5"}},
+        {"character data sections, comments, processing instructions and a quoted '>'",
+         SheetOpen + R"(<!-- made by hand --><sheetData><row><c t="inlineStr" x="a>b"><is><t><![CDATA[a<b&c]]></t></is></c></row>)"
+                     R"(<?pi data?><row><c><v><![CDATA[42]]></v></c><!-- <c><v>9</v></c> --></row>)"
+                     R"(</sheetData></worksheet><!-- after -->)",
+         {"a<b&c", "42"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            EXPECT_EQ(SheetRows(c.Xml), c.Rows);
+        } catch (const EKxError &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+
+    // The same worksheet in UTF-16 (with its byte-order mark) reads the same.
+    const QString text = QString::fromUtf8(cases[0].Xml).replace("UTF-8", "UTF-16");
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar ch : text)
+        utf16 += char(ch.unicode() & 0xFF), utf16 += char(ch.unicode() >> 8);
+    EXPECT_EQ(SheetRows(utf16), cases[0].Rows);
+}
+
+// A worksheet of several megabytes: tags, entities and character data sections fall on
+// every kind of boundary of the blocks the part is inflated in, and read whole.
+TEST(XlsxReader, LongWorksheetReadsWhole)
+{
+    constexpr int Count = 30000;
+    QByteArray xml = SheetOpen + R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>Text</t></is></c>)"
+                                 R"(<c r="B1" t="inlineStr"><is><t>Number</t></is></c><c r="C1" t="inlineStr"><is><t>Raw</t></is></c></row>)";
+    QStringList expected{"Text|Number|Raw"};
+    for (int i = 0; i < Count; ++i) {
+        const QByteArray n = QByteArray::number(i), pad(i % 23, ' ');
+        xml += "<row r=\"" + QByteArray::number(i + 2) + "\"" + pad + "><c r=\"A" + QByteArray::number(i + 2) +
+               "\" t=\"inlineStr\"><is><t>&lt;" + n + "&amp;" + pad + "&#x41;</t></is></c>" + "<!--" + pad +
+               "--><c" + pad + "><v>" + n + "</v></c><c t=\"str\"><v><![CDATA[" + pad + n + "]]></v></c></row>";
+        expected << "<" + QString::number(i) + "&" + QString(pad) + "A|" + QString::number(i) + "|" + QString(pad) +
+                        QString::number(i);
+    }
+    xml += "</sheetData></worksheet>";
+    ASSERT_GT(xml.size(), 4 << 20);
+    EXPECT_EQ(SheetRows(xml), expected);
+}
+
+// Worksheets that are not well-formed are refused, never read in part as if whole.
+TEST(XlsxReader, MalformedWorksheetsRaise)
+{
+    const QByteArray rows = R"(<sheetData><row><c t="inlineStr"><is><t>A</t></is></c></row><row>)";
+    const struct {
+        const char *Name;
+        QByteArray Xml;
+    } cases[] = {
+        {"an unknown entity", SheetOpen + rows + R"(<c t="inlineStr"><is><t>&nbsp;</t></is></c></row></sheetData></worksheet>)"},
+        {"an unended entity", SheetOpen + rows + R"(<c t="inlineStr"><is><t>a &amp b</t></is></c></row></sheetData></worksheet>)"},
+        {"a NUL character reference", SheetOpen + rows + R"(<c><v>&#0;</v></c></row></sheetData></worksheet>)"},
+        {"a surrogate character reference", SheetOpen + rows + R"(<c><v>&#xD800;</v></c></row></sheetData></worksheet>)"},
+        {"an end tag that does not match", SheetOpen + rows + R"(<c><v>1</v></row></c></sheetData></worksheet>)"},
+        {"a part cut short in a cell", SheetOpen + rows + R"(<c><v>1</v>)"},
+        {"a part cut short in a tag", SheetOpen + rows + R"(<c r="B2)"},
+        {"a part cut short after the rows", SheetOpen + rows + R"(<c><v>1</v></c></row></sheetData>)"},
+        {"an unquoted attribute", SheetOpen + rows + R"(<c r=B2><v>1</v></c></row></sheetData></worksheet>)"},
+        {"an empty part", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_THROW(SheetRows(c.Xml), EKxError);
+    }
+}
 
 TEST(XlsxReader, LibxlsxwriterWorkbooksInBothStringModes)
 {
