@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -285,21 +286,17 @@ void TKXSqliteDataSet::DoOpen()
         FDb = FOwnDb.get();
     }
     try {
-        FKeyed = false;
-        if (!FTableName.isEmpty()) {
-            // In key order with the key last, so that a read ended while idle goes on after
-            // the key it reached; a table without row keys (a view, WITHOUT ROWID) goes on by
-            // counting.
-            const QString keyed = QStringLiteral("SELECT *, _rowid_ AS ") + KeyColumn + QStringLiteral(" FROM ") +
-                                  QuoteIdentifier(FTableName) + QStringLiteral(" ORDER BY _rowid_");
-            try {
-                FCursor = Prepare(keyed);
-                FBaseSql = keyed;
-                FKeyed = true;
-            } catch (const EKxError &) {
-                FBaseSql = QStringLiteral("SELECT * FROM ") + QuoteIdentifier(FTableName);
-                FCursor = Prepare(FBaseSql);
-            }
+        // A table is read in key order with the key last, so that a read ended while idle goes
+        // on after the key it reached, and pages are read by key; a source without row keys
+        // (a view, WITHOUT ROWID, a SELECT) goes on by counting.
+        FKeyColumn = FindKeyColumn();
+        if (!FKeyColumn.isEmpty()) {
+            FBaseSql = QStringLiteral("SELECT *, %1 AS %2 FROM %3 ORDER BY %1")
+                           .arg(FKeyColumn, KeyColumn, QuoteIdentifier(FTableName));
+            FCursor = Prepare(FBaseSql);
+        } else if (!FTableName.isEmpty()) {
+            FBaseSql = QStringLiteral("SELECT * FROM ") + QuoteIdentifier(FTableName);
+            FCursor = Prepare(FBaseSql);
         } else {
             FCursor = Prepare(FSQL, &FBaseSql);
         }
@@ -308,7 +305,7 @@ void TKXSqliteDataSet::DoOpen()
         FDetached = false;
 
         std::vector<TKXFieldDef> defs;
-        const int n = sqlite3_column_count(FCursor) - (FKeyed ? 1 : 0);
+        const int n = sqlite3_column_count(FCursor) - (Keyed() ? 1 : 0);
         const QByteArray table = FTableName.toUtf8();
         for (int i = 0; i < n; ++i) {
             TKXFieldDef def;
@@ -324,7 +321,6 @@ void TKXSqliteDataSet::DoOpen()
             defs.push_back(def);
         }
         SetFieldDefs(defs);
-        FKeyColumn = FindKeyColumn();
     } catch (...) {
         ReleaseHandles();
         throw;
@@ -341,10 +337,23 @@ QString TKXSqliteDataSet::FindKeyColumn() const
                                       nullptr) != SQLITE_OK)
         return {};
     // The first of SQLite's names for the rowid that no column has taken.
+    const QString from = QStringLiteral(" FROM ") + QuoteIdentifier(FTableName) + QStringLiteral(" LIMIT 0");
+    QStringList columns;
+    {
+        const QByteArray sql = (QStringLiteral("SELECT *") + from).toUtf8();
+        sqlite3_stmt *probe = nullptr;
+        if (sqlite3_prepare_v2(FDb, sql.constData(), int(sql.size()), &probe, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(probe);
+            return {};
+        }
+        for (int i = 0; i < sqlite3_column_count(probe); ++i)
+            columns << QString::fromUtf8(sqlite3_column_name(probe, i));
+        sqlite3_finalize(probe);
+    }
     for (const char *alias : {"rowid", "_rowid_", "oid"}) {
-        if (FindField(QLatin1String(alias)))
+        if (columns.contains(QLatin1String(alias), Qt::CaseInsensitive))
             continue;
-        const QByteArray sql = QByteArray("SELECT ") + alias + " FROM " + QuoteIdentifier(FTableName).toUtf8() + " LIMIT 0";
+        const QByteArray sql = (QStringLiteral("SELECT ") + QLatin1String(alias) + from).toUtf8();
         sqlite3_stmt *probe = nullptr;
         const bool ok = sqlite3_prepare_v2(FDb, sql.constData(), int(sql.size()), &probe, nullptr) == SQLITE_OK;
         sqlite3_finalize(probe);
@@ -452,7 +461,7 @@ QString TKXSqliteDataSet::LinkedSql(const QString &Select) const
         sql += QuoteIdentifier(Fields(LinkConditions()[k].FieldIndex).FieldName()) +
                QStringLiteral(" = ?");
     }
-    if (FKeyed)
+    if (Keyed())
         sql += QStringLiteral(" ORDER BY ") + KeyColumn;
     return sql;
 }
@@ -505,7 +514,7 @@ bool TKXSqliteDataSet::Step(sqlite3_stmt *Stmt, TKXRecord &Row)
     Row.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         Row[size_t(i)] = ReadColumn(Stmt, i, Fields(i).DataType());
-    if (FKeyed)
+    if (Keyed())
         FLastKey = sqlite3_column_int64(Stmt, n);
     return true;
 }
@@ -551,7 +560,7 @@ int64_t TKXSqliteDataSet::Skip(sqlite3_stmt *Stmt, int64_t Count)
             break;
         if (rc != SQLITE_ROW)
             Fail("Cannot read '" + Name().toStdString() + "'");
-        if (FKeyed)
+        if (Keyed())
             FLastKey = sqlite3_column_int64(Stmt, FieldCount());
         ++skipped;
     }
@@ -561,7 +570,7 @@ int64_t TKXSqliteDataSet::Skip(sqlite3_stmt *Stmt, int64_t Count)
 bool TKXSqliteDataSet::Resume(bool From)
 {
     FDetached = false;
-    if (!FKeyed || FStepped == 0) {
+    if (!Keyed() || FStepped == 0) {
         // By count: start again from the first record and pass over those read.
         const QString sql = LinkedSql(FBaseSql);
         if (sql != FCursorSql) {

@@ -104,6 +104,8 @@ private:
     // Starts the read again where it was: after the last key read (From: at it), or by
     // passing over the records read. False when the records read are no longer there.
     bool Resume(bool From = false);
+    // FBaseSql reads in key order with the row key last.
+    bool Keyed() const { return !FKeyColumn.isEmpty(); }
 
     QString FDatabaseName, FTableName, FSQL;
 
@@ -111,13 +113,12 @@ private:
     std::shared_ptr<sqlite3> FOwnDb;  // its own connection while open without FShared
     sqlite3 *FDb = nullptr;           // the connection read while open
     QString FBaseSql;                 // the SELECT of every record
-    QString FKeyColumn;               // the rowid's name for pages; "" when there are none
+    QString FKeyColumn;               // the rowid's name; "" when the source has none
     sqlite3_stmt *FCursor = nullptr;  // stepped forward by the fetches
     QString FCursorSql;               // the text FCursor was prepared from
     sqlite3_stmt *FCount = nullptr;   // COUNT(*) under the current link
     QString FCountSql;
     int64_t FStepped = 0;             // records fetched from FCursor since the first
-    bool FKeyed = false;              // FBaseSql ends with the row key, in key order
     int64_t FLastKey = 0;             // the key of the last row stepped over or read
     bool FDetached = false;           // FCursor's read was ended; the next fetch reads again
     bool FReleasePending = false;     // an idle release is queued

@@ -510,9 +510,10 @@ TEST_F(SqliteDataset, AnIdleReadGoesOnAfterItsRecordWhateverChangedBeforeIt)
     v->Open();
     ASSERT_EQ(v->FieldCount(), 1);
     v->First();
+    ASSERT_EQ(v->FieldByName("ITEM").AsString(), "b1");
     v->ReleaseRead();
     v->Next();
-    EXPECT_EQ(v->FieldByName("ITEM").AsString(), "b1");
+    EXPECT_EQ(v->FieldByName("ITEM").AsString(), "a2");
 }
 
 // Mended: a read while another connection was writing failed at once; it now waits for the
