@@ -10,14 +10,13 @@
 #include "data/KXDatabaseCopy.h"
 #include "document/KXBaseLab.h"
 #include "prompts/KXPrompts.h"
+#include "prompts/KXPromptsUIServices.h"
 #include "settings/KXMessages.h"
 #include "settings/KXOpcions.h"
 #include "windows/datadef/KXAddData.h"
 #include "windows/datadef/KXSelFiltro.h"
 
-#include <QCursor>
 #include <QDir>
-#include <QGuiApplication>
 
 namespace kx {
 
@@ -50,28 +49,6 @@ void TKXMainCommands::DataDefExecute()
 
 namespace {
 
-// The busy cursor while a command works.
-class TBusy {
-public:
-    TBusy()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            FSet = true;
-        }
-    }
-    ~TBusy()
-    {
-        if (FSet)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TBusy(const TBusy &) = delete;
-    TBusy &operator=(const TBusy &) = delete;
-
-private:
-    bool FSet = false;
-};
-
 QString Reason(const std::exception &E)
 {
     return QString::fromUtf8(E.what());
@@ -94,7 +71,8 @@ bool CopyDataExecute(TDM &Dm, const TOpcions &Options)
     if (ShowMsg(m.KXMaskcopydata, TKXMsgIcon::Question, mbYesNo) != idYes)
         return false;
     try {
-        TBusy busy;
+        TKXPromptsUIServices ui;
+        TKXBusyScope busy(ui);
         BackupDatabase(Dm.DatabaseFile(), BackupFileName(BackupFolder(Options), Options.DataFile));
     } catch (const std::exception &e) {
         Prompts().ShowError(m.KXEcopydata + QLatin1Char(' ') + Reason(e));
@@ -119,7 +97,8 @@ bool RecoverDataExecute(TDM &Dm, TKXCustomLab &Lab, const TOpcions &Options)
     if (ShowMsg(m.KXMaskrecoverdata + QLatin1Char(' ') + Options.DataFile + QLatin1Char('?'), TKXMsgIcon::Question,
                 mbYesNo) != idYes)
         return false;
-    TBusy busy;
+    TKXPromptsUIServices ui;
+    TKXBusyScope busy(ui);
     // The database in use is kept first; without that copy nothing is replaced.
     try {
         BackupDatabase(database, BackupFileName(BackupFolder(Options), Options.DataFile));
@@ -155,7 +134,8 @@ bool CompactExecute(TDM &Dm, const TOpcions &Options)
     const TKXMessages &m = Msgs();
     bool ok = false;
     {
-        TBusy busy;
+        TKXPromptsUIServices ui;
+        TKXBusyScope busy(ui);
         ok = Dm.CompactaDatos();
         Dm.ParaConexion();
     }

@@ -5,6 +5,7 @@
 #include "data/KXSqlite.h"
 #include "dialogs/KXModal.h"
 #include "prompts/KXPrompts.h"
+#include "prompts/KXPromptsUIServices.h"
 #include "settings/KXMessages.h"
 #include "windows/datadef/KXDataIcons.h"
 
@@ -367,15 +368,14 @@ bool TFEdFiltro::ButAceptClick()
             return false;
         }
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        TKXPromptsUIServices ui;
+        TKXBusyScope busy(ui);
         FDm.WriteFilterLines(FID_Filtro, FLines);
     } catch (const std::exception &e) {
-        QGuiApplication::restoreOverrideCursor();
         Prompts().ShowError(m.KXEsavefilter + QLatin1Char('\n') + QString::fromUtf8(e.what()));
         return false;
     }
-    QGuiApplication::restoreOverrideCursor();
     accept();
     return true;
 }
