@@ -4,6 +4,7 @@
 #include "core/KXError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -54,6 +55,12 @@ QByteArray Utf16Encode(const QString &Text, bool Little)
 
 TKXLabelDefsFile TKXLabelDefsFile::Read(const QString &Path)
 {
+    // Only a regular file of a size a list of stocks reaches (a pipe would wait for ever).
+    const QFileInfo info(Path);
+    if (info.exists() && !info.isFile())
+        throw EKxError((Path + QStringLiteral(": not a regular file")).toStdString());
+    if (info.size() > MaxFileSize)
+        throw EKxError((Path + QStringLiteral(": larger than %1 MiB").arg(MaxFileSize >> 20)).toStdString());
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
         throw EKxError((Path + QStringLiteral(": ") + file.errorString()).toStdString());

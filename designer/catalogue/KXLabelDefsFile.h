@@ -33,7 +33,9 @@ public:
     QStringList Lines;
     TKXTextEncoding Encoding = TKXTextEncoding::Utf8;
 
-    // Reads Path; EKxError when it cannot be read.
+    // The largest list read (2,000 stocks take about 200 KiB).
+    static constexpr qint64 MaxFileSize = qint64(16) << 20;
+    // Reads Path; EKxError when it cannot be read, is no regular file or is above the limit.
     static TKXLabelDefsFile Read(const QString &Path);
     static TKXLabelDefsFile Decode(const QByteArray &Bytes);
     QByteArray Encode() const;

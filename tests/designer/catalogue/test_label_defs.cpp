@@ -7,6 +7,8 @@
 #include "ScriptedPrompts.h"
 
 #include "catalogue/KXLabelDefs.h"
+#include "catalogue/KXLabelDefsFile.h"
+#include "core/KXError.h"
 #include "catalogue/KXPaperSizes.h"
 #include "component/KXLab.h"
 #include "controls/KXSpinEditFloat.h"
@@ -24,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace kx;
 using namespace kx::designer;
@@ -44,6 +47,28 @@ void WriteAll(const QString &File, const QByteArray &Bytes)
     QFile f(File);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(Bytes);
+}
+
+// A list that is a pipe, a folder or larger than any list of stocks is refused unread.
+TEST(LabelDefsFileRead, OnlyRegularFilesOfAListsSize)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString pipe = tmp.filePath(QStringLiteral("pipe.dls"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString big = tmp.filePath(QStringLiteral("big.dls"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(TKXLabelDefsFile::MaxFileSize + 1)); // sparse: nothing to read
+    }
+    for (const QString &path : {pipe, big, tmp.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_THROW(TKXLabelDefsFile::Read(path), EKxError);
+    }
+    const QString small = tmp.filePath(QStringLiteral("small.dls"));
+    WriteAll(small, "A4|0|A4|0\r\n");
+    EXPECT_EQ(TKXLabelDefsFile::Read(small).Lines, QStringList{QStringLiteral("A4|0|A4|0")});
 }
 
 TEST(LabelDefsLine, FieldsAndNumbers)
