@@ -2,6 +2,9 @@
 // set or not, when the holder goes.
 #pragma once
 
+#include <QDir>
+#include <QString>
+
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
@@ -31,5 +34,17 @@ public:
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
 };
+
+// A desktop of the test's own below Root: HOME (made), the XDG data and settings folders,
+// and no data root named by ZANTOR_DATA.
+inline void UseTemporaryFolders(const QString &Root)
+{
+    const QDir root(Root);
+    QDir().mkpath(root.filePath(QStringLiteral("home")));
+    setenv("HOME", qPrintable(root.filePath(QStringLiteral("home"))), 1);
+    setenv("XDG_DATA_HOME", qPrintable(root.filePath(QStringLiteral("xdg-data"))), 1);
+    setenv("XDG_CONFIG_HOME", qPrintable(root.filePath(QStringLiteral("xdg-config"))), 1);
+    unsetenv("ZANTOR_DATA");
+}
 
 } // namespace zt

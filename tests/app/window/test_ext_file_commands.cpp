@@ -42,11 +42,7 @@ struct ExtFileCommands : ::testing::Test {
         ASSERT_TRUE(tmp.isValid());
         program = tmp.filePath("program");
         QDir().mkpath(program);
-        QDir().mkpath(tmp.filePath("home"));
-        setenv("HOME", qPrintable(tmp.filePath("home")), 1);
-        setenv("XDG_DATA_HOME", qPrintable(tmp.filePath("xdg-data")), 1);
-        setenv("XDG_CONFIG_HOME", qPrintable(tmp.filePath("xdg-config")), 1);
-        unsetenv("ZANTOR_DATA");
+        zt::UseTemporaryFolders(tmp.path());
     }
     void TearDown() override
     {

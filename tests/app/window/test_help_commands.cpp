@@ -69,10 +69,7 @@ struct HelpCommandsTest : ::testing::Test {
         ASSERT_TRUE(tmp.isValid());
         program = tmp.filePath(QStringLiteral("program"));
         QDir().mkpath(tmp.filePath(QStringLiteral("cwd")));
-        setenv("HOME", qPrintable(tmp.filePath(QStringLiteral("home"))), 1);
-        setenv("XDG_DATA_HOME", qPrintable(tmp.filePath(QStringLiteral("xdg-data"))), 1);
-        setenv("XDG_CONFIG_HOME", qPrintable(tmp.filePath(QStringLiteral("xdg-config"))), 1);
-        unsetenv("ZANTOR_DATA");
+        zt::UseTemporaryFolders(tmp.path());
         oldCwd = QDir::currentPath();
         ASSERT_EQ(::chdir(qPrintable(tmp.filePath(QStringLiteral("cwd")))), 0);
         CopyTree(QStringLiteral(ZANTOR_LANGUAGES), program + QStringLiteral("/Languages/"));

@@ -60,12 +60,8 @@ struct ProgramCups : ::testing::Test {
         zt::RequireWidgetApp();
         ASSERT_FALSE(zt::CupsQueue.isEmpty()) << "the test queue's set-up has not run";
         ASSERT_TRUE(tmp.isValid());
-        QDir().mkpath(tmp.filePath("home"));
         QDir().mkpath(tmp.filePath("program/Languages"));
-        setenv("HOME", qPrintable(tmp.filePath("home")), 1);
-        setenv("XDG_DATA_HOME", qPrintable(tmp.filePath("xdg-data")), 1);
-        setenv("XDG_CONFIG_HOME", qPrintable(tmp.filePath("xdg-config")), 1);
-        unsetenv("ZANTOR_DATA");
+        zt::UseTemporaryFolders(tmp.path());
         designer::RegisterTextDialog();
     }
     void TearDown() override

@@ -88,10 +88,7 @@ struct WindowLanguageTest : ::testing::Test {
         languages = program + QStringLiteral("/Languages/");
         QDir().mkpath(languages);
         QDir().mkpath(tmp.filePath(QStringLiteral("cwd")));
-        setenv("HOME", qPrintable(tmp.filePath(QStringLiteral("home"))), 1);
-        setenv("XDG_DATA_HOME", qPrintable(tmp.filePath(QStringLiteral("xdg-data"))), 1);
-        setenv("XDG_CONFIG_HOME", qPrintable(tmp.filePath(QStringLiteral("xdg-config"))), 1);
-        unsetenv("ZANTOR_DATA");
+        zt::UseTemporaryFolders(tmp.path());
         oldCwd = QDir::currentPath();
         ASSERT_EQ(::chdir(qPrintable(tmp.filePath(QStringLiteral("cwd")))), 0);
         ASSERT_TRUE(QFile::copy(QStringLiteral(ZANTOR_LANGUAGES "/zantor-en.ini"), languages + "zantor-en.ini"));

@@ -363,10 +363,7 @@ struct MainWindowCommands : ::testing::Test {
     {
         zt::RequireWidgetApp();
         ASSERT_TRUE(tmp.isValid());
-        setenv("HOME", qPrintable(tmp.filePath("home")), 1);
-        setenv("XDG_DATA_HOME", qPrintable(tmp.filePath("xdg-data")), 1);
-        setenv("XDG_CONFIG_HOME", qPrintable(tmp.filePath("xdg-config")), 1);
-        unsetenv("ZANTOR_DATA");
+        zt::UseTemporaryFolders(tmp.path());
     }
     void TearDown() override
     {
