@@ -13,6 +13,7 @@
 #include "core/KXFormat.h"
 #include "data/KXDataset.h"
 #include "data/KXSqlite.h"
+#include "settings/KXMessages.h"
 
 #include <sqlite3.h>
 
@@ -289,11 +290,15 @@ void TDM::WriteFilterLines(int32_t IdFilter, const std::vector<TKXFilterLine> &L
             insert.Bind(1, IdFilter).Bind(2, l.IdField).Bind(3, l.Orden).Bind(4, l.Tipo).Bind(5, l.Operador)
                 .Bind(6, value)
                 .Exec();
-        else
+        else {
             update.Bind(1, l.IdField).Bind(2, l.Orden).Bind(3, l.Tipo).Bind(4, l.Operador).Bind(5, value)
                 .Bind(6, l.IdLin)
                 .Bind(7, IdFilter)
                 .Exec();
+            // A condition another instance deleted meanwhile: nothing is written, the edit stays.
+            if (sqlite3_changes(db) == 0)
+                Refuse(Msgs().KXERecordGone);
+        }
     }
     transaction.Commit();
 }

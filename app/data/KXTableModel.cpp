@@ -6,6 +6,7 @@
 #include "data/KXDataset.h"
 #include "data/KXDatasetFilter.h"
 #include "data/KXSqlite.h"
+#include "settings/KXMessages.h"
 
 #include <sqlite3.h>
 
@@ -15,10 +16,21 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace kx {
 
 namespace {
+
+// Why the last call on Db failed: another program holding the database past the busy
+// timeout is said as such, so the person knows to wait rather than to mend something.
+std::string Failure(sqlite3 *Db, const char *Before = "")
+{
+    const int code = sqlite3_errcode(Db) & 0xFF;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return Msgs().KXEDatabaseLocked.toStdString();
+    return std::string(Before) + sqlite3_errmsg(Db);
+}
 
 // ---- A statement with values bound by their kind ------------------------------------------
 
@@ -28,7 +40,7 @@ public:
     {
         const QByteArray text = Sql.toUtf8();
         if (sqlite3_prepare_v2(Db, text.constData(), int(text.size()), &FStmt, nullptr) != SQLITE_OK)
-            throw EKxError(std::string("The table cannot be read: ") + sqlite3_errmsg(Db));
+            throw EKxError(Failure(Db, "The table cannot be read: "));
     }
     ~TStmt() { sqlite3_finalize(FStmt); }
     TStmt(const TStmt &) = delete;
@@ -72,7 +84,7 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw EKxError(sqlite3_errmsg(FDb));
+        throw EKxError(Failure(FDb));
     }
     QVariant Column(int Index) const
     {
@@ -273,6 +285,8 @@ void TKXTableModel::DropCache() const
 void TKXTableModel::Reset()
 {
     beginResetModel();
+    // Everything is read again, also what a lock kept from being read.
+    FReadFailed = false;
     DropCache();
     endResetModel();
 }
@@ -370,19 +384,52 @@ std::vector<TKXTableModel::TRow> TKXTableModel::Fetch(const QString &Seek, const
 int TKXTableModel::StoredCount() const
 {
     if (FCount < 0) {
-        FCount = 0;
-        try {
-            std::vector<QVariant> args;
-            const QString where = ScopeWhere(args);
-            TStmt q(FDb, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QuoteIdentifier(FTable), where));
-            q.BindAll(args);
-            if (q.Step())
-                FCount = int(std::min<int64_t>(q.Int(0), std::numeric_limits<int>::max() - 1));
-        } catch (const EKxError &) {
-            FCount = 0; // an unreadable table shows no rows; opening it has said why
+        // A count that failed is no count of 0: the rows last counted stay until a read works.
+        FCount = FLastCount;
+        if (FLinked && !FParentKey) {
+            FCount = 0; // no main record: nothing to count
+        } else if (!FReadFailed) {
+            try {
+                std::vector<QVariant> args;
+                const QString where = ScopeWhere(args);
+                TStmt q(FDb, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QuoteIdentifier(FTable), where));
+                q.BindAll(args);
+                FCount = q.Step() ? int(std::min<int64_t>(q.Int(0), std::numeric_limits<int>::max() - 1)) : 0;
+                FLastCount = FCount;
+            } catch (const EKxError &e) {
+                ReadFailed(e);
+            }
         }
     }
     return FCount;
+}
+
+void TKXTableModel::ReadFailed(const std::exception &E) const
+{
+    // Further reads wait for Retry: a lock held for minutes must not cost the busy timeout
+    // at every cell the grid paints.
+    FReadFailed = true;
+    FReadError = QString::fromUtf8(E.what());
+}
+
+QString TKXTableModel::TakeReadError()
+{
+    return std::exchange(FReadError, QString());
+}
+
+bool TKXTableModel::Retry()
+{
+    if (!FReadFailed)
+        return false;
+    Reset();
+    return true;
+}
+
+bool TKXTableModel::CanRead(int Row) const
+{
+    if (FState == TState::Insert && Row == FEditRow)
+        return true;
+    return RowAt(Row) != nullptr;
 }
 
 const TKXTableModel::TPage &TKXTableModel::Page(int Number) const
@@ -392,6 +439,8 @@ const TKXTableModel::TPage &TKXTableModel::Page(int Number) const
             p.Used = ++FUseClock;
             return p;
         }
+    if (FReadFailed)
+        throw EKxError("The records are read again first");
     const int count = StoredCount();
     const int first = Number * PageRows;
     const int limit = std::min(PageRows, count - first);
@@ -403,22 +452,27 @@ const TKXTableModel::TPage &TKXTableModel::Page(int Number) const
     };
     TPage page;
     page.Number = Number;
-    if (Number == 0) {
-        page.Rows = Fetch({}, {}, false, limit, 0);
-    } else if (const TPage *prev = cached(Number - 1); prev && int(prev->Rows.size()) == PageRows) {
-        std::vector<QVariant> args;
-        const TRow &last = prev->Rows.back();
-        const QString seek = SeekWhere(false, SortValueOf(last), last.Key, args);
-        page.Rows = Fetch(seek, args, false, limit, 0);
-    } else if (const TPage *next = cached(Number + 1)) {
-        std::vector<QVariant> args;
-        const TRow &firstRow = next->Rows.front();
-        const QString seek = SeekWhere(true, SortValueOf(firstRow), firstRow.Key, args);
-        page.Rows = Fetch(seek, args, true, limit, 0);
-    } else if (first + limit >= count) {
-        page.Rows = Fetch({}, {}, true, limit, 0);
-    } else {
-        page.Rows = Fetch({}, {}, false, limit, first);
+    try {
+        if (Number == 0) {
+            page.Rows = Fetch({}, {}, false, limit, 0);
+        } else if (const TPage *prev = cached(Number - 1); prev && int(prev->Rows.size()) == PageRows) {
+            std::vector<QVariant> args;
+            const TRow &last = prev->Rows.back();
+            const QString seek = SeekWhere(false, SortValueOf(last), last.Key, args);
+            page.Rows = Fetch(seek, args, false, limit, 0);
+        } else if (const TPage *next = cached(Number + 1)) {
+            std::vector<QVariant> args;
+            const TRow &firstRow = next->Rows.front();
+            const QString seek = SeekWhere(true, SortValueOf(firstRow), firstRow.Key, args);
+            page.Rows = Fetch(seek, args, true, limit, 0);
+        } else if (first + limit >= count) {
+            page.Rows = Fetch({}, {}, true, limit, 0);
+        } else {
+            page.Rows = Fetch({}, {}, false, limit, first);
+        }
+    } catch (const EKxError &e) {
+        ReadFailed(e);
+        throw;
     }
     page.Used = ++FUseClock;
     if (int(FPages.size()) >= CachedPages) {
@@ -465,6 +519,18 @@ int64_t TKXTableModel::KeyAt(int Row) const
 }
 
 int TKXTableModel::RowOfKey(int64_t Key) const
+{
+    if (FReadFailed)
+        return -1;
+    try {
+        return FindRowOfKey(Key);
+    } catch (const EKxError &e) {
+        ReadFailed(e);
+        return -1;
+    }
+}
+
+int TKXTableModel::FindRowOfKey(int64_t Key) const
 {
     std::vector<QVariant> args;
     const QString scope = ScopeWhere(args);
@@ -521,7 +587,8 @@ QDateTime TKXTableModel::DateTimeOfDay(const QVariant &Stored)
     }
     try {
         const TKXDateTimeParts p = DecodeDateTime(day);
-        return QDateTime(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second, p.MSec));
+        // A wall-clock time: no zone, so a time in a daylight-saving gap stays what it is.
+        return QDateTime(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second, p.MSec), Qt::UTC);
     } catch (const EKxError &) {
         return {};
     }
@@ -630,13 +697,16 @@ QVariant TKXTableModel::ToStored(int Column, const QVariant &Value, QString &Pro
         if (Value.typeId() == QMetaType::QDateTime)
             dt = Value.toDateTime();
         else if (Value.typeId() == QMetaType::QDate)
-            dt = QDateTime(Value.toDate(), QTime(0, 0));
+            dt = QDateTime(Value.toDate(), QTime(0, 0), Qt::UTC);
         else {
             // Typed text is read as ISO 8601 only: "03/04" means no one date.
+            // Without a zone of its own the text is a wall-clock time, read as such.
             const QString t = Value.toString().trimmed();
-            dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+            dt = QDateTime::fromString(t + QLatin1Char('Z'), Qt::ISODateWithMs);
             if (!dt.isValid())
-                dt = QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0));
+                dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0), Qt::UTC);
             if (!dt.isValid() || !dt.date().isValid()) {
                 Problem = QStringLiteral("%1: '%2' is not a date (write it as 2024-03-01 18:05)").arg(f.UsrName, t);
                 return QVariant(t);
@@ -674,9 +744,13 @@ void TKXTableModel::Edit(int Row)
         Post();
     if (Row < 0 || Row >= StoredCount())
         throw EKxError("There is no record to edit");
+    // A record that could not be read is never edited: its empty values are not its own.
+    const TRow *r = RowAt(Row);
+    if (!r)
+        throw EKxError(FReadError.isEmpty() ? Msgs().KXEDatabaseLocked.toStdString() : FReadError.toStdString());
     FState = TState::Edit;
     FEditRow = Row;
-    FEditKey = KeyAt(Row);
+    FEditKey = r->Key;
     FEditValues.assign(FFields.size(), QVariant());
     FEdited.assign(FFields.size(), false);
     FProblems.assign(FFields.size(), QString());
@@ -717,6 +791,7 @@ int64_t TKXTableModel::Post()
             marks << QStringLiteral("?");
             args.push_back(FEditValues[i]);
         }
+        QString sql;
         if (FLinked) {
             if (!FParentKey)
                 throw EKxError("A linked record needs a record of its main table first");
@@ -724,14 +799,23 @@ int64_t TKXTableModel::Post()
             marks << QStringLiteral("?");
             args.push_back(QVariant(qint64(*FParentKey)));
         }
-        const QString sql = columns.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteIdentifier(FTable))
-                                : QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
-                                      .arg(QuoteIdentifier(FTable), columns.join(QStringLiteral(", ")),
-                                           marks.join(QStringLiteral(", ")));
+        if (FLinked && !FParentTable.isEmpty()) {
+            // Only while its main record is there: another instance may have deleted it.
+            sql = QStringLiteral("INSERT INTO %1(%2) SELECT %3 WHERE EXISTS (SELECT 1 FROM %4 WHERE ID_TABLE = ?)")
+                      .arg(QuoteIdentifier(FTable), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+                           QuoteIdentifier(FParentTable));
+            args.push_back(QVariant(qint64(*FParentKey)));
+        } else {
+            sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteIdentifier(FTable))
+                                    : QStringLiteral("INSERT INTO %1(%2) VALUES (%3)")
+                                          .arg(QuoteIdentifier(FTable), columns.join(QStringLiteral(", ")),
+                                               marks.join(QStringLiteral(", ")));
+        }
         TStmt q(FDb, sql);
         q.BindAll(args);
         q.Step();
+        if (sqlite3_changes(FDb) == 0)
+            throw EKxError(Msgs().KXERecordGone.toStdString());
         key = sqlite3_last_insert_rowid(FDb);
     } else {
         QStringList sets;
@@ -747,6 +831,9 @@ int64_t TKXTableModel::Post()
             args.push_back(QVariant(qint64(key)));
             q.BindAll(args);
             q.Step();
+            // No row changed: the record is gone, and the typed values stay pending.
+            if (sqlite3_changes(FDb) == 0)
+                throw EKxError(Msgs().KXERecordGone.toStdString());
         }
         // The record keeps its place when neither the order nor a filter can move it: the
         // pages read stay, with the record's new values.
@@ -804,16 +891,24 @@ void TKXTableModel::DeleteRow(int Row, const QString &LinkedTable)
     const int64_t key = KeyAt(Row);
     if (key == 0)
         throw EKxError("There is no record to delete");
+    DeleteKey(key, LinkedTable);
+}
+
+void TKXTableModel::DeleteKey(int64_t Key, const QString &LinkedTable)
+{
     {
         TKXTransaction transaction(FDb);
+        TStmt q(FDb, QStringLiteral("DELETE FROM %1 WHERE ID_TABLE = ?").arg(QuoteIdentifier(FTable)));
+        q.Bind(1, QVariant(qint64(Key)));
+        q.Step();
+        // A record already gone: nothing is deleted, its key's linked rows neither.
+        if (sqlite3_changes(FDb) == 0)
+            throw EKxError(Msgs().KXERecordGone.toStdString());
         if (!LinkedTable.isEmpty()) {
             TStmt linked(FDb, QStringLiteral("DELETE FROM %1 WHERE ID_PARENT = ?").arg(QuoteIdentifier(LinkedTable)));
-            linked.Bind(1, QVariant(qint64(key)));
+            linked.Bind(1, QVariant(qint64(Key)));
             linked.Step();
         }
-        TStmt q(FDb, QStringLiteral("DELETE FROM %1 WHERE ID_TABLE = ?").arg(QuoteIdentifier(FTable)));
-        q.Bind(1, QVariant(qint64(key)));
-        q.Step();
         transaction.Commit();
     }
     FState = TState::Browse;
@@ -876,7 +971,8 @@ QVariant TKXTableModel::data(const QModelIndex &Index, int Role) const
 
 bool TKXTableModel::setData(const QModelIndex &Index, const QVariant &Value, int Role)
 {
-    if (!Index.isValid() || (Role != Qt::EditRole && Role != Qt::CheckStateRole))
+    // The grid's check boxes are pictures of the value: a click on one changes nothing.
+    if (!Index.isValid() || Role != Qt::EditRole)
         return false;
     const int row = Index.row(), col = Index.column();
     QString problem;
@@ -916,10 +1012,8 @@ Qt::ItemFlags TKXTableModel::flags(const QModelIndex &Index) const
 {
     if (!Index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (FFields[size_t(Index.column())].Type == int(TKXDataKind::dkYesNo))
-        f |= Qt::ItemIsUserCheckable;
-    return f;
+    // Every cell is read-only: records are edited in the field editors alone.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 } // namespace kx

@@ -14,7 +14,8 @@
 //
 // Editing works on one record at a time: setData keeps the new values of the record being
 // edited (or appended: a new record shows as the last row until it is posted); Post writes
-// them with bound values in one statement and Cancel drops them. Values reach the model as
+// them with bound values in one statement and Cancel drops them; only the fields set are
+// written, and a write that finds its record gone is refused. Values reach the model as
 // editors give them and are kept as SQLite stores them:
 //   text, note          text (a text longer than the field's size is refused)
 //   integer, yes/no     integer (yes/no 1 or 0)
@@ -33,6 +34,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +93,19 @@ public:
     int SortColumn() const { return FSortColumn; }
     // Reads everything again (another connection may have written).
     void Refresh();
+    // The main table of a linked table: a new row is written only while its main record is
+    // there.
+    void SetParentTable(const QString &Table) { FParentTable = Table; }
+
+    // --- Reads that failed (another program holding the database past the busy timeout) ------
+    // A failed count keeps the rows last counted, and no row is read from the database until
+    // Retry or a change of what is shown (a failed read is not tried again at every cell).
+    // The reason of the last failed read, once: empty when none failed since it was taken.
+    QString TakeReadError();
+    // Reads again after a failed read (true: the rows were reset); false when none failed.
+    bool Retry();
+    // Whether Row's record could be read (its values are its own).
+    bool CanRead(int Row) const;
 
     // --- Records -------------------------------------------------------------------------------
     // The ID_TABLE of a row; 0 for the new record before its post.
@@ -119,6 +134,9 @@ public:
     // Deletes Row's record and, when LinkedTable is not empty, its rows there, in one
     // transaction. EKxError when the database refuses (nothing is deleted then).
     void DeleteRow(int Row, const QString &LinkedTable = {});
+    // The same for the record whose ID_TABLE is Key; EKxError (nothing deleted) when no such
+    // record is left.
+    void DeleteKey(int64_t Key, const QString &LinkedTable = {});
 
     // Told after every write (post or delete).
     std::function<void()> OnWritten;
@@ -152,6 +170,8 @@ private:
     };
 
     int StoredCount() const;
+    void ReadFailed(const std::exception &E) const;
+    int FindRowOfKey(int64_t Key) const;
     const TRow *RowAt(int Row) const;
     const TPage &Page(int Number) const;
     std::vector<TRow> Fetch(const QString &Seek, const std::vector<QVariant> &SeekArgs, bool Descending, int Limit,
@@ -185,6 +205,10 @@ private:
     mutable std::vector<TPage> FPages;
     mutable uint64_t FUseClock = 0;
     mutable int FCount = -1; // stored rows in scope; -1: not counted
+    mutable int FLastCount = 0; // the last count that worked
+    mutable bool FReadFailed = false;
+    mutable QString FReadError;
+    QString FParentTable;
     mutable int64_t FPictureKey = -1;
     mutable int FPictureColumn = -1;
     mutable QByteArray FPictureBytes;

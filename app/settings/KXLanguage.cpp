@@ -182,6 +182,7 @@ const TMessageKey MessageKeys[] = {
     {"messages", "KXMasklinkedrecords", &M::KXMasklinkedrecords},
     {"error", "KXEpicturefile", &M::KXEpicturefile},
     {"error", "KXEpicturesize", &M::KXEpicturesize},
+    {"error", "KXERecordGone", &M::KXERecordGone},
     {"error", "KXEcopydata", &M::KXEcopydata},
     {"error", "KXErecoverdata", &M::KXErecoverdata},
     {"messages", "KXMSelectFile", &M::KXMSelectFile},

@@ -199,6 +199,8 @@ struct TKXMessages {
     QString KXEsavefilter = QStringLiteral("ERROR SAVING FILTER");
     QString KXEpicturefile = QStringLiteral("The file is not a picture the program can show:");
     QString KXEpicturesize = QStringLiteral("The picture file is larger than 20 MB:");
+    // A write that found no row to change: another instance removed the record meanwhile.
+    QString KXERecordGone = QStringLiteral("The record was deleted by another program.");
     QString KXEcopydata = QStringLiteral("The database copy was not made:");
     QString KXErecoverdata = QStringLiteral("The database was not replaced:");
     QString KXEOpenTable = QStringLiteral("ERROR OPENNING TABLE"); // followed by the tables' names

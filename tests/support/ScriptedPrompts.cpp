@@ -99,6 +99,8 @@ int TKXScriptedPrompts::Pending() const { return int(FAnswers.size()); }
 std::optional<TKXScriptedPrompts::TAnswer> TKXScriptedPrompts::Next(TPromptKind Kind, const TPromptCall &Call)
 {
     FCalls.push_back(Call);
+    if (OnAsk)
+        OnAsk(Call);
     const auto it = std::find_if(FAnswers.begin(), FAnswers.end(), [&](const auto &a) { return a.first == Kind; });
     if (it == FAnswers.end()) {
         ADD_FAILURE() << "Unexpected " << PromptKindName(Kind) << " \"" << Call.Caption.toStdString()

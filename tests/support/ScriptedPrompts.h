@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -71,6 +72,9 @@ public:
     // and ShowInfo - were shown.
     void ExpectMessages(int N) const;
     void ClearCalls() { FCalls.clear(); }
+    // Run as each question is asked, before it is answered: what happens while a person
+    // reads the question (another instance writing, say).
+    std::function<void(const TPromptCall &)> OnAsk;
 
     // --- TKXPrompts ----------------------------------------------------------------------
     int Message(const QString &Text, const QString &Caption, kx::TKXMsgButtons Buttons, kx::TKXMsgIcon Icon) override;

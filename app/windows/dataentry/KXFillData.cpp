@@ -46,12 +46,37 @@ constexpr int DefaultEditWidth = 121;
 // A date box's "empty": the earliest date it accepts, shown as a blank.
 const QDate EmptyDate(100, 1, 1);
 
-// The mapper's go-between for the editors of each field kind.
+// What an editor shows, as far as a person can change it.
+QVariant Shown(QWidget *Editor)
+{
+    if (auto *e = dynamic_cast<QLineEdit *>(Editor))
+        return e->text();
+    if (auto *m = dynamic_cast<QPlainTextEdit *>(Editor))
+        return m->toPlainText();
+    if (auto *d = dynamic_cast<TKXDateTimeBox *>(Editor))
+        return d->IsEmpty() ? QVariant() : QVariant(QDateTime(d->Date->date(), d->Time->time(), Qt::UTC));
+    if (auto *c = dynamic_cast<QCheckBox *>(Editor))
+        return c->isChecked();
+    return {};
+}
+
+const char *const ShownProperty = "kxShown";
+
+// The mapper's go-between for the editors of each field kind. An editor hands its value back
+// only when it shows something else than it was given: showing a record writes nothing, so
+// what an editor cannot show as stored (a NULL yes/no, a text longer than its field, a note
+// with CR LF, a time's milliseconds) stays as it is.
 class TKXFillDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void setEditorData(QWidget *Editor, const QModelIndex &Index) const override
+    {
+        SetEditorValue(Editor, Index);
+        Editor->setProperty(ShownProperty, Shown(Editor));
+    }
+
+    static void SetEditorValue(QWidget *Editor, const QModelIndex &Index)
     {
         const QVariant v = Index.data(Qt::EditRole);
         if (auto *e = dynamic_cast<QLineEdit *>(Editor)) {
@@ -72,6 +97,8 @@ public:
 
     void setModelData(QWidget *Editor, QAbstractItemModel *Model, const QModelIndex &Index) const override
     {
+        if (Shown(Editor) == Editor->property(ShownProperty))
+            return; // untouched
         if (auto *e = dynamic_cast<QLineEdit *>(Editor))
             Model->setData(Index, e->text());
         else if (auto *m = dynamic_cast<QPlainTextEdit *>(Editor))
@@ -161,7 +188,7 @@ QDateTime TKXDateTimeBox::Value() const
 {
     if (IsEmpty())
         return {};
-    const QDateTime shown(Date->date(), Time->time());
+    const QDateTime shown(Date->date(), Time->time(), Qt::UTC);
     // The box shows whole seconds: an untouched box gives back the milliseconds it got.
     if (FShown.isValid() && FShown.date() == shown.date() && FShown.time().hour() == shown.time().hour() &&
         FShown.time().minute() == shown.time().minute() && FShown.time().second() == shown.time().second())
@@ -596,6 +623,8 @@ void TFFillData::OpenTable(int Index)
             const std::vector<TKXTableField> fields = ReadFields(TableId);
             P.Model = std::make_unique<TKXTableModel>(FDm.Handle(), Table, fields, Linked);
             P.Model->SetFormats(formats);
+            if (Linked)
+                P.Model->SetParentTable(name);
             P.Model->OnWritten = [this] { FHayCambio = true; };
             QItemSelectionModel *selection = P.Grid->selectionModel();
             P.Grid->setModel(P.Model.get());
@@ -659,6 +688,10 @@ void TFFillData::SetCurrent(TPage &P, int Row)
         Row = -1;
     else if (Row >= P.Model->rowCount())
         Row = P.Model->rowCount() - 1;
+    // A record that could not be read is never bound to the editors: their empty values
+    // would be taken for its own.
+    if (Row >= 0 && !P.Model->CanRead(Row))
+        Row = -1;
     const bool moved = Row != P.Row || (Row >= 0 && P.Model && P.Model->KeyAt(Row) == 0);
     const QSignalBlocker block(P.Grid->selectionModel());
     FSyncing = true;
@@ -694,6 +727,19 @@ void TFFillData::SetCurrent(TPage &P, int Row)
         FollowMaster();
     if (moved)
         Moved();
+    ReportRead();
+}
+
+void TFFillData::ReportRead()
+{
+    // One message for both pages: a lock stops the reads of both alike.
+    QStringList why;
+    for (TPage *p : {FMaster.get(), FDetail.get()})
+        if (p->Model)
+            if (const QString text = p->Model->TakeReadError(); !text.isEmpty() && !why.contains(text))
+                why << text;
+    if (!why.isEmpty())
+        Prompts().ShowError(why.join(QLatin1Char('\n')));
 }
 
 void TFFillData::Moved()
@@ -757,7 +803,27 @@ bool TFFillData::GoTo(TPage &P, int Row)
         if (wasPending && target > 0)
             Row = P.Model->RowOfKey(target);
     }
+    if (Row >= 0 && !P.Model->CanRead(Row)) {
+        // The record cannot be read now: the window stays on the one it shows and says why.
+        ReportRead();
+        return false;
+    }
     SetCurrent(P, Row);
+    return true;
+}
+
+bool TFFillData::Settle(TPage &P)
+{
+    if (!P.Detail && !Post(*FDetail))
+        return false;
+    if (!Post(P))
+        return false;
+    // What a lock kept from being read is read again now that the editors hold nothing.
+    if (P.Model->Retry()) {
+        const int row = P.Row;
+        P.Row = -1;
+        SetCurrent(P, row >= 0 ? row : (P.Model->rowCount() > 0 ? 0 : -1));
+    }
     return true;
 }
 
@@ -769,16 +835,24 @@ void TFFillData::NavClick(TNavButton Button)
     TPage &p = Shown();
     if (!p.Model)
         return;
+    // A move posts first: the rows (and the last row) are known only then.
     switch (Button) {
-    case TNavButton::nbFirst: GoTo(p, p.Model->rowCount() > 0 ? 0 : -1); break;
-    case TNavButton::nbPrior: GoTo(p, std::max(p.Row - 1, 0)); break;
-    case TNavButton::nbNext: GoTo(p, std::min(p.Row + 1, p.Model->rowCount() - 1)); break;
-    case TNavButton::nbLast: {
-        // Posting first: the new last row is known only then.
-        if (Post(p))
+    case TNavButton::nbFirst:
+        if (Settle(p))
+            GoTo(p, p.Model->rowCount() > 0 ? 0 : -1);
+        break;
+    case TNavButton::nbPrior:
+        if (Settle(p))
+            GoTo(p, std::max(p.Row - 1, 0));
+        break;
+    case TNavButton::nbNext:
+        if (Settle(p))
+            GoTo(p, std::min(p.Row + 1, p.Model->rowCount() - 1));
+        break;
+    case TNavButton::nbLast:
+        if (Settle(p))
             GoTo(p, p.Model->rowCount() - 1);
         break;
-    }
     case TNavButton::nbInsert: Insert(p); break;
     case TNavButton::nbDelete: Delete(p); break;
     case TNavButton::nbEdit:
@@ -801,6 +875,7 @@ void TFFillData::NavClick(TNavButton Button)
         if (!Post(p))
             break;
         const int64_t key = p.Row >= 0 ? p.Model->KeyAt(p.Row) : 0;
+        // A refresh that a lock stops keeps the rows counted before (SetCurrent says why).
         p.Model->Refresh();
         p.Row = -1;
         const int row = key > 0 ? p.Model->RowOfKey(key) : -1;
@@ -824,8 +899,9 @@ void TFFillData::Insert(TPage &P)
                            .toStdString());
     const int row = P.Model->Append();
     if (!P.Detail && HasDateTime) {
-        // A new main record starts at the current date and time.
-        const QDateTime now = QDateTime::currentDateTime();
+        // A new main record starts at the current date and time (a wall-clock time).
+        const QDateTime local = QDateTime::currentDateTime();
+        const QDateTime now(local.date(), local.time(), Qt::UTC);
         const auto &fields = P.Model->Fields();
         for (size_t i = 0; i < fields.size(); ++i)
             if (fields[i].Type == int(TKXDataKind::dkDateTime) && fields[i].Name.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
@@ -846,13 +922,19 @@ void TFFillData::Delete(TPage &P)
         SetCurrent(P, P.Model->rowCount() - 1);
         return;
     }
+    // The record is deleted by the key it has now: another instance may delete or add rows
+    // while the question is up, and the row number would then name another record.
+    const int64_t key = P.Model->KeyAt(P.Row);
+    if (key == 0)
+        return;
+    const int64_t after = P.Row + 1 < P.Model->rowCount() ? P.Model->KeyAt(P.Row + 1) : 0;
     // What the question names the record by: its first field that shows a value.
     QString shown;
     for (int c = 0; c < P.Model->columnCount() && shown.isEmpty(); ++c)
         if (!P.Grid->isColumnHidden(c))
             shown = P.Model->data(P.Model->index(P.Row, c)).toString();
     if (shown.isEmpty())
-        shown = QStringLiteral("#%1").arg(P.Model->KeyAt(P.Row));
+        shown = QStringLiteral("#%1").arg(key);
     QString question = Msgs().KXMaskdeleterecord + QLatin1Char(' ') + shown + QStringLiteral(" ?");
     const QString linked = P.Detail ? QString() : FDetailTable;
     if (!linked.isEmpty())
@@ -862,9 +944,18 @@ void TFFillData::Delete(TPage &P)
         return;
     P.Model->Cancel();
     const int row = P.Row;
-    P.Model->DeleteRow(row, linked);
+    std::string failure;
+    try {
+        P.Model->DeleteKey(key, linked);
+    } catch (const std::exception &e) {
+        failure = e.what();
+        P.Model->Refresh(); // shows what is there now
+    }
     P.Row = -1;
-    SetCurrent(P, std::min(row, P.Model->rowCount() - 1));
+    const int next = after > 0 ? P.Model->RowOfKey(after) : -1;
+    SetCurrent(P, next >= 0 ? next : std::min(row, P.Model->rowCount() - 1));
+    if (!failure.empty())
+        throw EKxError(failure);
 }
 
 void TFFillData::Sort(TPage &P, int Column)

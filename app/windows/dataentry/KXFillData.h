@@ -10,6 +10,10 @@
 //
 // Deleting a record asks first and names how many linked rows go with it; the record and
 // its rows are deleted in one transaction. In a field editor the Delete key edits the text.
+//
+// Showing a record writes nothing: an editor's value is written only when the person changed
+// it. A record that could not be read (another program holding the database) is never
+// bound to the editors; the window says the database is busy.
 #pragma once
 
 #include <QDateTime>
@@ -158,8 +162,14 @@ private:
     void TabChanged(int Index);
     // Makes Row the page's current record (-1: none), editors and grid following.
     void SetCurrent(TPage &P, int Row);
-    // Moves to Row, posting the page's pending edit first; false when that failed.
+    // Moves to Row, posting the page's pending edit first; false when that failed or Row's
+    // record cannot be read (the window stays on its record then, and says why).
     bool GoTo(TPage &P, int Row);
+    // Posts the page's pending edits and reads again what a lock kept from being read;
+    // false when a post failed.
+    bool Settle(TPage &P);
+    // Shows why the last reads failed, once.
+    void ReportRead();
     // Hands the editors to the model and writes the pending record; false after showing why.
     bool Post(TPage &P);
     void Insert(TPage &P);

@@ -1,7 +1,7 @@
 // Moving far ahead in an SQLite dataset: the rows passed over are not read, yet the record
 // reached, the record number and the end of the data are those of a walk record by record,
 // also when the data ends among the rows passed over, after the read was ended while idle,
-// and under a filter (which reads every record).
+// and under a filter (which reads every record); also over a view and a WITHOUT ROWID table.
 #include "data/KXSqliteDataset.h"
 
 #include "GuiApp.h"
@@ -35,6 +35,12 @@ protected:
             sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        // The same records in sources without row keys, as another tool makes them.
+        sqlite3_exec(db,
+                     "CREATE VIEW ITEMS_VIEW AS SELECT N, GRP FROM ITEMS;"
+                     "CREATE TABLE ITEMS_NOROWID(N INTEGER PRIMARY KEY, GRP INTEGER) WITHOUT ROWID;"
+                     "INSERT INTO ITEMS_NOROWID SELECT N, GRP FROM ITEMS",
+                     nullptr, nullptr, nullptr);
         sqlite3_close(db);
         ds = std::make_unique<TKXSqliteDataSet>("Items");
         ds->SetDatabaseName(file);
@@ -60,14 +66,20 @@ TEST_F(SqliteMoveAhead, MovesLandWhereAWalkLands)
         {1, 5000, 999, 1000, true}, // ... or far before the count
         {500, 250, 250, 750, false}, {1000, 1, 0, 1000, true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.From) + " + " + std::to_string(c.By));
-        ds->First();
-        ASSERT_EQ(ds->MoveBy(c.From - 1), c.From - 1);
-        EXPECT_EQ(ds->MoveBy(c.By), c.Moved);
-        EXPECT_EQ(ds->RecNo(), c.RecNo);
-        EXPECT_EQ(N(), c.RecNo);
-        EXPECT_EQ(ds->Eof(), c.Eof);
+    // A table, and a view and a WITHOUT ROWID table, which are read on by counting.
+    for (const char *source : {"ITEMS", "ITEMS_VIEW", "ITEMS_NOROWID"}) {
+        ds->Close();
+        ds->SetTableName(source);
+        ds->Open();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(source) + ": " + std::to_string(c.From) + " + " + std::to_string(c.By));
+            ds->First();
+            ASSERT_EQ(ds->MoveBy(c.From - 1), c.From - 1);
+            EXPECT_EQ(ds->MoveBy(c.By), c.Moved);
+            EXPECT_EQ(ds->RecNo(), c.RecNo);
+            EXPECT_EQ(N(), c.RecNo);
+            EXPECT_EQ(ds->Eof(), c.Eof);
+        }
     }
 }
 

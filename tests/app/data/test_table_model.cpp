@@ -93,7 +93,8 @@ TEST_F(TableModel, EveryKindIsWrittenWithBoundValuesAndReadBack)
     }
     EXPECT_EQ(p.Column("SELECT typeof(QTY) || typeof(PRICE) || typeof(DONE) FROM ITEMS"), QStringList{"integerrealinteger"});
     EXPECT_EQ(m.Value(m.RowOfKey(key), 5).toByteArray(), png);
-    EXPECT_EQ(m.data(m.index(0, 2), Qt::EditRole).toDateTime(), QDateTime(QDate(2024, 3, 4), QTime(18, 30)));
+    // A wall-clock time, whatever the local zone.
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::EditRole).toDateTime(), QDateTime(QDate(2024, 3, 4), QTime(18, 30), Qt::UTC));
 }
 
 TEST_F(TableModel, DecimalsAreForDisplayOnly)

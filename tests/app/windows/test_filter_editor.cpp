@@ -242,6 +242,22 @@ TEST_F(FilterEditor, AFailingWriteKeepsTheDialogOpenAndTheDatabaseUnchanged)
     EXPECT_EQ(Lines().size(), 3);
 }
 
+// Mended: the update of a condition another instance had deleted meanwhile reported success.
+TEST_F(FilterEditor, AConditionDeletedMeanwhileIsNotWrittenAsIfItWere)
+{
+    auto e = Open();
+    Retype(e->Row(0).Valor, "9");
+    Retype(e->Row(1).Valor, "b");
+    Peer p(file);
+    p.Exec(QStringLiteral("DELETE FROM DEF_FILTROS_LIN WHERE ID_FILTRO = %1 AND ID_FIELD = %2").arg(filter).arg(name));
+    const QStringList stored = Lines();
+    QTest::mouseClick(e->ButAcept, Qt::LeftButton);
+    ASSERT_EQ(prompts.Errors().size(), 1);
+    EXPECT_EQ(prompts.Errors()[0], "ERROR SAVING FILTER\nThe record was deleted by another program.");
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(Lines(), stored); // the other condition's update neither
+}
+
 TEST_F(FilterEditor, DateConditionsUseTwoPickersAndAreStoredInIso)
 {
     // Written by an earlier version in the short date of the settings.

@@ -7,10 +7,12 @@
 #include "EditorFixture.h"
 #include "PictureFixtures.h"
 #include "ScriptedPrompts.h"
+#include "SqlitePeer.h"
 
 #include "data/KXDataModule.h"
 #include "data/KXTableModel.h"
 #include "dialogs/KXModal.h"
+#include "settings/KXMessages.h"
 #include "settings/KXOpcions.h"
 #include "windows/dataentry/KXFillData.h"
 
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -31,6 +34,10 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <ctime>
 
 using namespace kx;
 using Nav = TFFillData::TNavButton;
@@ -213,6 +220,8 @@ TEST_F(FillData, DeleteAsksCountsLinkedRowsAndTakesThemInOneGo)
 
 TEST_F(FillData, LinkedPageShowsAndExtendsTheCurrentRecordsRows)
 {
+    // A new linked row gets no date: the current date is the main table's default only.
+    dm.AddFieldSqlite(lines, "Shipped", 2, 0);
     Sql("INSERT INTO ITEMS(ID_TABLE, NAME) VALUES (1, 'one'), (2, 'two');"
         "INSERT INTO LINES(ID_PARENT, TEXT) VALUES (1, 'a'), (1, 'b'), (2, 'c')");
     zt::TKXScriptedPrompts prompts;
@@ -232,9 +241,10 @@ TEST_F(FillData, LinkedPageShowsAndExtendsTheCurrentRecordsRows)
     QTest::keyClick(Line(f, "TEXT", true), Qt::Key_Insert);
     ASSERT_EQ(f.Model(true)->State(), TKXTableModel::TState::Insert);
     Type(Line(f, "TEXT", true), "d");
+    EXPECT_TRUE(dynamic_cast<TKXDateTimeBox *>(f.Editor(true, "SHIPPED"))->IsEmpty());
     f.PageControl->setCurrentIndex(0); // a page change posts
-    EXPECT_EQ(Shell(file, "SELECT ID_PARENT || TEXT FROM LINES ORDER BY ID_TABLE").split('\n'),
-              (QStringList{"1a", "1b", "2c", "2d"}));
+    EXPECT_EQ(Shell(file, "SELECT ID_PARENT || TEXT || ifnull(SHIPPED, '-') FROM LINES ORDER BY ID_TABLE").split('\n'),
+              (QStringList{"1a-", "1b-", "2c-", "2d-"}));
 }
 
 TEST_F(FillData, FilterAndTableListsChangeWhatIsShown)
@@ -401,7 +411,15 @@ TEST_F(FillData, NoTablesSaysSoAndTheCommandReportsNoChange)
     EXPECT_FALSE(DataFillExecute(nullptr, empty, *ed.Lab));
     EXPECT_EQ(prompts.Errors(), QStringList{"NO TABLES DEFINED. YOU NEED ADD ALMOST ONE."});
 
-    // With a table, the label bound to it and a record typed: HayCambio.
+    // With a table, the label bound to it and a record typed: HayCambio, and the label's
+    // data checked again (its range counts the new record).
+    Sql("INSERT INTO ITEMS(NAME) VALUES ('a'), ('b')");
+    ASSERT_TRUE(dm.OpenData(*ed.Lab));
+    ed.Lab->SetLinkData(true);
+    ed.Lab->SetDatasetName("ITEMS");
+    ASSERT_TRUE(ed.Lab->FindDataset("ITEMS", false, false));
+    ASSERT_TRUE(ed.Lab->ValidateData(true, false, true));
+    ASSERT_EQ(ed.Lab->PrintInfo()->LastLab(), 2);
     designer::TKXModalScope typing([&](QDialog &D) {
         auto &f = dynamic_cast<TFFillData &>(D);
         f.show();
@@ -411,7 +429,267 @@ TEST_F(FillData, NoTablesSaysSoAndTheCommandReportsNoChange)
         return f.result();
     });
     EXPECT_TRUE(DataFillExecute(nullptr, dm, *ed.Lab));
-    EXPECT_EQ(Shell(file, "SELECT NAME FROM ITEMS"), "new");
+    EXPECT_EQ(Shell(file, "SELECT group_concat(NAME) FROM ITEMS"), "a,b,new");
+    EXPECT_EQ(ed.Lab->PrintInfo()->LastLab(), 3);
+}
+
+// The local time zone for a test's lifetime.
+class TZone {
+public:
+    explicit TZone(const char *Zone) : FOld(qgetenv("TZ")), FHad(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", Zone);
+        tzset();
+    }
+    ~TZone()
+    {
+        if (FHad)
+            qputenv("TZ", FOld);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray FOld;
+    bool FHad;
+};
+
+// Mended: moving through records wrote back what the editors showed, so values an editor
+// cannot show as stored were changed by looking at them. Only what a person changes is
+// written, whatever the record holds.
+TEST_F(FillData, ShowingARecordWritesNothingAndAnEditWritesOnlyItsField)
+{
+    const TZone berlin("Europe/Berlin");
+    const struct {
+        const char *Name;   // the record, by its name
+        const char *Values; // its other columns as SQL: MADE, NOTES, DONE
+        QDateTime Shown;    // what the date box shows, when the case is about it
+    } cases[] = {
+        {"yes/no never set", "NULL, NULL, NULL", {}},
+        {"a text longer than the twenty characters of its field", "NULL, NULL, 1", {}},
+        {"in the gap of the clocks going forward", "julianday('2024-03-31 02:30') - 2415018.5, NULL, 0",
+         QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)},
+        {"milliseconds", "julianday('2024-03-04 09:15:30.250') - 2415018.5, NULL, 0",
+         QDateTime(QDate(2024, 3, 4), QTime(9, 15, 30, 250), Qt::UTC)},
+        {"CR LF", "NULL, 'one' || char(13, 10) || 'two', 0", {}},
+    };
+    zt::SqlitePeer peer(file);
+    for (const auto &c : cases)
+        peer.Exec(QStringLiteral("INSERT INTO ITEMS(NAME, QTY, MADE, NOTES, DONE) VALUES ('%1', 1, %2)").arg(c.Name, c.Values));
+    // Every stored value exactly, the quantity apart.
+    const QString query = "SELECT quote(NAME) || quote(printf('%.17g', MADE)) || quote(NOTES) || quote(DONE)"
+                          " FROM ITEMS ORDER BY ID_TABLE";
+    const QStringList stored = peer.Column(query);
+    ASSERT_EQ(stored.size(), int(std::size(cases)));
+
+    zt::TKXScriptedPrompts prompts;
+    {
+        TFFillData f(dm, nullptr);
+        f.show();
+        auto *made = dynamic_cast<TKXDateTimeBox *>(f.Editor(false, "MADE"));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].Name);
+            ASSERT_EQ(f.CurrentRow(), int(i));
+            if (cases[i].Shown.isValid()) {
+                ASSERT_FALSE(made->IsEmpty());
+                EXPECT_EQ(made->Date->date(), cases[i].Shown.date());
+                EXPECT_EQ(made->Time->time().toString(), cases[i].Shown.time().toString());
+            }
+            Click(f, Nav::nbNext);
+        }
+        Click(f, Nav::nbFirst);
+        Click(f, Nav::nbLast);
+        QTest::mouseClick(f.ButClose, Qt::LeftButton);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(peer.Column(query), stored);
+        EXPECT_EQ(peer.Column("SELECT DISTINCT QTY FROM ITEMS"), QStringList{"1"});
+    }
+    // A change of one field writes that field alone.
+    TFFillData f(dm, nullptr);
+    f.show();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Type(Line(f, "QTY"), QString::number(i + 10));
+        Click(f, i + 1 < std::size(cases) ? Nav::nbNext : Nav::nbPost);
+    }
+    EXPECT_TRUE(prompts.Errors().isEmpty()) << prompts.Errors().join('\n').toStdString();
+    EXPECT_EQ(peer.Column(query), stored);
+    EXPECT_EQ(peer.Column("SELECT group_concat(QTY) FROM ITEMS"), QStringList{"10,11,12,13,14"});
+}
+
+// Mended: a yes/no cell of the grid took clicks, and the change was posted later.
+TEST_F(FillData, GridCellsAreReadOnly)
+{
+    Sql("INSERT INTO ITEMS(NAME, DONE) VALUES ('a', 0), ('b', 1)");
+    zt::TKXScriptedPrompts prompts;
+    TFFillData f(dm, nullptr);
+    f.show();
+    QTableView *grid = f.DBGridData;
+    for (int row : {0, 1}) {
+        const QModelIndex cell = f.Model()->index(row, 7);
+        // Where the grid's style puts the cell's check box.
+        QStyleOptionViewItem option;
+        option.initFrom(grid->viewport());
+        option.rect = grid->visualRect(cell);
+        option.features = QStyleOptionViewItem::HasCheckIndicator;
+        option.displayAlignment = Qt::AlignCenter;
+        option.widget = grid;
+        const QRect check = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid);
+        ASSERT_TRUE(option.rect.contains(check.center()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, check.center());
+    }
+    QTest::mouseClick(f.ButClose, Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Shell(file, "SELECT group_concat(DONE) FROM ITEMS"), "0,1");
+}
+
+// Mended: the record at the asked record's row number was deleted, whatever had moved into it.
+TEST_F(FillData, DeleteTakesTheRecordItAskedAboutOrNothing)
+{
+    Sql("INSERT INTO ITEMS(ID_TABLE, NAME) VALUES (1, 'item 1'), (2, 'item 2'), (3, 'item 3'), (4, 'item 4'),"
+        " (5, 'item 5'), (6, 'item 6');"
+        "INSERT INTO LINES(ID_PARENT, TEXT) VALUES (5, 'of 5'), (6, 'of 6')");
+    zt::SqlitePeer peer(file);
+    zt::TKXScriptedPrompts prompts;
+    TFFillData f(dm, nullptr);
+    f.show();
+    for (int i = 0; i < 4; ++i)
+        Click(f, Nav::nbNext);
+    ASSERT_EQ(Line(f, "NAME")->text(), "item 5");
+    const struct {
+        const char *Asked;
+        const char *Meanwhile; // another instance, while the question is up
+        const char *Error;     // shown; null: none
+        const char *Items, *Lines;
+    } cases[] = {
+        {"item 5", "DELETE FROM ITEMS WHERE ID_TABLE = 1", nullptr, "item 2,item 3,item 4,item 6", "of 6"},
+        {"item 6", "DELETE FROM ITEMS WHERE ID_TABLE = 6", "The record was deleted by another program.",
+         "item 2,item 3,item 4", "of 6"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Asked);
+        prompts.ClearCalls();
+        prompts.OnAsk = [&](const zt::TPromptCall &) { peer.Exec(c.Meanwhile); };
+        prompts.AnswerMessage(idYes);
+        Click(f, Nav::nbEdit); // a pending edit, which the delete drops
+        Type(Line(f, "NAME"), "pending");
+        Click(f, Nav::nbDelete);
+        prompts.OnAsk = nullptr;
+        ASSERT_EQ(prompts.Count(zt::TPromptKind::Message), 1);
+        EXPECT_TRUE(prompts.Calls()[0].Text.startsWith(QStringLiteral("Delete record: %1 ?").arg(c.Asked)))
+            << prompts.Calls()[0].Text.toStdString();
+        EXPECT_EQ(prompts.Errors(), c.Error ? QStringList{c.Error} : QStringList());
+        EXPECT_EQ(peer.Column("SELECT group_concat(NAME) FROM ITEMS"), QStringList{c.Items});
+        EXPECT_EQ(peer.Column("SELECT group_concat(TEXT) FROM LINES"), QStringList{c.Lines});
+    }
+    EXPECT_EQ(f.Model()->rowCount(), 3);
+}
+
+// Mended: a record read while another program held the database showed empty editors, and
+// the next move wrote them over the record.
+TEST_F(FillData, ARecordALockKeptFromBeingReadIsNeitherShownNorWritten)
+{
+    // The last record is on a page the window has not read yet.
+    Sql("WITH RECURSIVE s(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM s WHERE v < 450)"
+        " INSERT INTO ITEMS(NAME, QTY, DONE) SELECT 'n' || v, v, v % 2 FROM s");
+    zt::SqlitePeer peer(file);
+    const QString all = "SELECT group_concat(ID_TABLE || quote(NAME) || quote(QTY) || quote(DONE)) FROM ITEMS";
+    const QStringList stored = peer.Column(all);
+    zt::TKXScriptedPrompts prompts;
+    TFFillData f(dm, nullptr);
+    f.show();
+    sqlite3_busy_timeout(dm.Handle(), 100);
+    peer.Exec("BEGIN EXCLUSIVE");
+    Click(f, Nav::nbLast);
+    EXPECT_EQ(prompts.Errors(), QStringList{Msgs().KXEDatabaseLocked});
+    EXPECT_EQ(f.CurrentRow(), 0); // the record shown stays
+    EXPECT_EQ(Line(f, "NAME")->text(), "n1");
+    peer.Exec("ROLLBACK");
+    Click(f, Nav::nbLast);
+    EXPECT_EQ(f.CurrentRow(), 449);
+    EXPECT_EQ(Line(f, "NAME")->text(), "n450");
+    Click(f, Nav::nbFirst);
+    QTest::mouseClick(f.ButClose, Qt::LeftButton);
+    EXPECT_EQ(peer.Column(all), stored);
+    EXPECT_EQ(prompts.Errors().size(), 1);
+}
+
+// Mended: a refresh while another program held the database showed an empty table, and it
+// stayed empty after the lock ended.
+TEST_F(FillData, ACountALockStoppedIsNoEmptyTable)
+{
+    Sql("INSERT INTO ITEMS(NAME) VALUES ('a'), ('b'), ('c')");
+    zt::SqlitePeer peer(file);
+    zt::TKXScriptedPrompts prompts;
+    TFFillData f(dm, nullptr);
+    f.show();
+    sqlite3_busy_timeout(dm.Handle(), 100);
+    peer.Exec("BEGIN EXCLUSIVE");
+    Click(f, Nav::nbRefresh);
+    EXPECT_EQ(prompts.Errors(), QStringList{Msgs().KXEDatabaseLocked});
+    EXPECT_EQ(f.Model()->rowCount(), 3);
+    EXPECT_FALSE(Line(f, "NAME")->isEnabled()); // no record it could not read is bound
+    peer.Exec("INSERT INTO ITEMS(NAME) VALUES ('d'); COMMIT");
+    Click(f, Nav::nbLast);
+    EXPECT_EQ(f.Model()->rowCount(), 4);
+    EXPECT_EQ(f.CurrentRow(), 3);
+    EXPECT_EQ(Line(f, "NAME")->text(), "d");
+    EXPECT_EQ(prompts.Errors().size(), 1);
+}
+
+// Mended: an update or a new linked row that found its record deleted by another instance
+// reported success, and the typed values were lost.
+TEST_F(FillData, AWriteThatFindsItsRecordGoneKeepsTheEditPending)
+{
+    Sql("INSERT INTO ITEMS(ID_TABLE, NAME) VALUES (1, 'one'), (2, 'two')");
+    zt::SqlitePeer peer(file);
+    zt::TKXScriptedPrompts prompts;
+    TFFillData f(dm, nullptr);
+    f.show();
+    Type(Line(f, "NAME"), "typed");
+    peer.Exec("DELETE FROM ITEMS WHERE ID_TABLE = 1");
+    Click(f, Nav::nbPost);
+    EXPECT_EQ(prompts.Errors(), QStringList{Msgs().KXERecordGone});
+    EXPECT_EQ(f.Model()->State(), TKXTableModel::TState::Edit);
+    EXPECT_EQ(Line(f, "NAME")->text(), "typed");
+    Click(f, Nav::nbCancel);
+    ASSERT_EQ(Line(f, "NAME")->text(), "two");
+
+    prompts.ClearCalls();
+    f.PageControl->setCurrentIndex(1);
+    Click(f, Nav::nbInsert);
+    ASSERT_EQ(f.Model(true)->State(), TKXTableModel::TState::Insert);
+    Type(Line(f, "TEXT", true), "line");
+    peer.Exec("DELETE FROM ITEMS WHERE ID_TABLE = 2");
+    Click(f, Nav::nbPost);
+    EXPECT_EQ(prompts.Errors(), QStringList{Msgs().KXERecordGone});
+    EXPECT_EQ(f.Model(true)->State(), TKXTableModel::TState::Insert);
+    EXPECT_EQ(peer.Column("SELECT COUNT(*) FROM LINES"), QStringList{"0"});
+    Click(f, Nav::nbCancel);
+}
+
+// Each picture field shows its own picture, not the first field's.
+TEST_F(FillData, EachPictureFieldShowsItsOwnPicture)
+{
+    const int32_t pics = dm.CreateTableSqlite("Pics");
+    dm.AddFieldSqlite(pics, "Front", 5, 0);
+    dm.AddFieldSqlite(pics, "Back", 5, 0);
+    QImage red(16, 16, QImage::Format_RGB32), blue(16, 16, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    Sql(QStringLiteral("INSERT INTO PICS(FRONT, BACK) VALUES (X'%1', X'%2')")
+            .arg(QString::fromLatin1(zt::Encode(red, "PNG").toHex()), QString::fromLatin1(zt::Encode(blue, "PNG").toHex())));
+    zt::TKXScriptedPrompts prompts;
+    TFFillData f(dm, nullptr);
+    f.show();
+    f.CBoxTables->setCurrentIndex(f.CBoxTables->findText("PICS"));
+    ASSERT_EQ(f.CurrentRow(), 0);
+    for (const auto &[field, colour] : {std::pair{"FRONT", QColor(Qt::red)}, std::pair{"BACK", QColor(Qt::blue)}}) {
+        auto *box = dynamic_cast<TKXPictureBox *>(f.Editor(false, field));
+        ASSERT_TRUE(box && box->HasPicture()) << field;
+        const QImage shown = box->pixmap().toImage();
+        EXPECT_EQ(shown.pixelColor(shown.rect().center()), colour) << field;
+    }
 }
 
 } // namespace
