@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class QDropEvent;
 class QPushButton;
 class QTreeWidgetItem;
 
@@ -37,6 +38,8 @@ public:
     // The file a drag would carry (the browser's selection) and what a drop does.
     std::function<QString()> DragFile;
     std::function<void(const QString &File, QTreeWidgetItem *Folder)> OnDropFile;
+    // Whether File is a template of the templates folder: nothing else moves by a drop.
+    std::function<bool(const QString &File)> IsTemplate;
 
 protected:
     void mousePressEvent(QMouseEvent *Event) override;
@@ -45,7 +48,7 @@ protected:
     void dropEvent(QDropEvent *Event) override;
 
 private:
-    bool Accepts(const QMimeData *Data, const QPoint &At) const;
+    bool Accepts(const QDropEvent *Event) const;
 };
 
 class TFTemplates : public QDialog {
@@ -87,6 +90,12 @@ public:
     // points to. Failed gets each entry that could not be removed. True when all went.
     static bool DeleteFolder(const QString &Dir, QStringList &Failed);
 
+    // True when Path lies inside the templates folder once links are followed: its parent,
+    // resolved, is the templates folder or below it. Path itself may be a link.
+    bool IsInside(const QString &Path) const;
+    // True when File is a label file (".eti") inside the templates folder.
+    bool IsTemplate(const QString &File) const;
+
     // --- Controls, owned by the widget tree ------------------------------------------------
     TKXFolderTree *TVFolders = nullptr;
     designer::TKXFilePreview *KXFilePreview = nullptr;
@@ -115,8 +124,11 @@ private:
     QString MakeFolder(const QString &Parent, const QString &Name);
     // Name checked as one folder or file name; EKxError when it is not one.
     void CheckName(const QString &Name) const;
-    // Path checked to lie inside the templates folder (not the folder itself).
+    // Path checked to lie inside the templates folder (not the folder itself), links
+    // followed for its parent; EKxError when it does not.
     void CheckInside(const QString &Path) const;
+    // Path as a message shows it: from the templates folder down, cut as names are.
+    QString InFolder(const QString &Path) const;
     void FolderChanged();
     void PreviewSelected();
 
