@@ -5,9 +5,13 @@
 // by dragging it onto that folder (Ctrl and a press on the tree start the drag).
 //
 // Folder names are single names: no separator, no "." or "..", nothing that ends outside the
-// templates folder. Deleting a folder removes what is inside it, symbolic links as links
-// (never what they point to), and says what could not be removed. Every refusal and failure
-// is shown once, with its reason. The process's current folder is never changed.
+// templates folder. A path counts as inside only when its parent, symbolic links followed,
+// lies in the templates folder: a folder reached through a link is shown, but nothing is made,
+// renamed, deleted, saved or dropped there. Deleting a folder removes what is inside it,
+// symbolic links as links (never what they point to), and says what could not be removed.
+// Only templates of the templates folder move by a drop. Every refusal and failure is shown
+// once, with the system's reason; names in messages are cut and their control characters
+// shown. The process's current folder is never changed.
 #pragma once
 
 #include "settings/KXMessages.h"

@@ -1,8 +1,10 @@
 // The templates window over a temporary templates folder, its buttons clicked and its name
 // prompt answered from a script: the folder tree, adding folders (names that would leave the
 // folder refused), renaming with the paths below updated, deleting with a symbolic link to
-// a folder outside whose files must survive, moving a template by a drop, and the "Templates"
-// command of the real main window saving the label as a template and starting one from it.
+// a folder outside whose files must survive, nothing changed through a link to the outside,
+// links back up the tree not followed, names in messages, moving a template by a drop (and
+// refusing every other drop), and the "Templates" command of the real main window saving the
+// label as a template and starting one from it.
 #include "SavedEnvironment.h"
 #include "DialogEnds.h"
 #include "EditorFixture.h"

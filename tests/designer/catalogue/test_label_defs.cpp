@@ -1,6 +1,7 @@
 // The label-stock catalogue: its line syntax and numbers; the file read in UTF-8, UTF-8 with
-// a byte-order mark, UTF-16 LE and Windows-1252 and written back with only the edited line
-// changed; short and out-of-range lines; Add, Delete, the units and paper boxes; "Assign to
+// a byte-order mark, UTF-16 LE and BE and Windows-1252 and written back with only the edited
+// line changed, untouched lines byte for byte; stale temporary files of its writer removed;
+// short and out-of-range lines; Add, Delete, the units and paper boxes; "Assign to
 // current" over units, papers and shapes; the diagram's highlight; where the file is read
 // from and written to, and the failures said.
 #include "EditorFixture.h"
