@@ -446,7 +446,7 @@ TEST_F(TemplatesTest, MessagesShowTheNameCutAndTheReason)
         names.Names = {c.Typed};
         QTest::mouseClick(c.Button, Qt::LeftButton);
         ASSERT_EQ(prompts.Errors().size(), 1);
-        const QString &text = prompts.Errors()[0];
+        const QString text = prompts.Errors()[0];
         for (const QString &part : c.Has)
             EXPECT_TRUE(text.contains(part)) << qPrintable(text);
         EXPECT_LT(text.size(), 300);
