@@ -2,6 +2,7 @@
 
 #include "component/KXLab.h"
 #include "core/KXError.h"
+#include "catalogue/KXLabelDefsFile.h"
 #include "core/KXIniFile.h"
 #include "data/KXDataModule.h"
 #include "document/KXSetup.h"
@@ -244,8 +245,11 @@ void TFMain::FormCreate(const TKXStartOptions &Start)
     // Without the database the program goes on without data (the data module says why).
     if (FDM)
         RunCommand([this] { FDM->OpenData(*FLab); });
-    if (FHasDataRoot)
+    if (FHasDataRoot) {
         FLab->SetLabelDefs(o.PathData + QStringLiteral("labels.dls"));
+        // What a write of the label-stock list cut short left beside it, as for program.ini.
+        designer::TKXLabelDefsFile::RemoveStaleTemporaries(FLab->LabelDefs());
+    }
     // Printers, fonts and sizes, the ribbon's toggles, zoom and units, no filter, the status bar.
     FCommands->Start();
 

@@ -418,6 +418,8 @@ void TFLabelDefs::Ini(TKXLab &Lab)
     FChanged = false;
     FMayWrite = true;
     QString problem;
+    // What a write of the list cut short left beside it, as program.ini's leftovers at start.
+    TKXLabelDefsFile::RemoveStaleTemporaries(FTargetPath);
     if (!FTargetPath.isEmpty() && QFileInfo::exists(FTargetPath)) {
         FSourcePath = FTargetPath;
         try {

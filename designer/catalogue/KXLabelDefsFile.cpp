@@ -2,12 +2,12 @@
 
 #include "core/KXCodec1252.h"
 #include "core/KXError.h"
+#include "core/KXIniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -73,39 +73,64 @@ TKXLabelDefsFile TKXLabelDefsFile::Read(const QString &Path)
 TKXLabelDefsFile TKXLabelDefsFile::Decode(const QByteArray &Bytes)
 {
     TKXLabelDefsFile out;
-    QString text;
+    QByteArray body;
     if (Bytes.startsWith("\xEF\xBB\xBF")) {
         out.Encoding = TKXTextEncoding::Utf8Bom;
-        text = QString::fromUtf8(Bytes.mid(3));
+        body = Bytes.mid(3);
     } else if (Bytes.startsWith("\xFF\xFE")) {
         out.Encoding = TKXTextEncoding::Utf16LE;
-        text = Utf16Decode(Bytes.mid(2), true);
+        body = Bytes.mid(2);
     } else if (Bytes.startsWith("\xFE\xFF")) {
         out.Encoding = TKXTextEncoding::Utf16BE;
-        text = Utf16Decode(Bytes.mid(2), false);
+        body = Bytes.mid(2);
     } else {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = utf8.decode(Bytes);
-        if (utf8.hasError()) {
-            out.Encoding = TKXTextEncoding::Ansi;
-            const std::u16string wide = AnsiToWide(std::string_view(Bytes.constData(), size_t(Bytes.size())));
-            text = QString::fromStdU16String(wide);
-        } else {
-            out.Encoding = TKXTextEncoding::Utf8;
-        }
+        const QString probe = utf8.decode(Bytes); // decoding happens on conversion
+        out.Encoding = utf8.hasError() ? TKXTextEncoding::Ansi : TKXTextEncoding::Utf8;
+        body = Bytes;
     }
-    // Lines with their own ends.
+    out.FReadEncoding = out.Encoding;
+    const bool wide = out.Encoding == TKXTextEncoding::Utf16LE || out.Encoding == TKXTextEncoding::Utf16BE;
+    const bool little = out.Encoding == TKXTextEncoding::Utf16LE;
+    // A UTF-16 file of an odd length: the last byte is no character, but it is kept.
+    const qsizetype unit = wide ? 2 : 1;
+    const qsizetype units = body.size() / unit;
+    if (wide && body.size() % 2)
+        out.FTail = body.right(1);
+    auto codeAt = [&](qsizetype I) -> char16_t {
+        if (!wide)
+            return uchar(body[I]);
+        const auto a = uchar(body[2 * I]), b = uchar(body[2 * I + 1]);
+        return char16_t(little ? a | (b << 8) : (a << 8) | b);
+    };
+    auto decode = [&](const QByteArray &Line) {
+        switch (out.Encoding) {
+        case TKXTextEncoding::Utf16LE: return Utf16Decode(Line, true);
+        case TKXTextEncoding::Utf16BE: return Utf16Decode(Line, false);
+        case TKXTextEncoding::Ansi:
+            return QString::fromStdU16String(AnsiToWide(std::string_view(Line.constData(), size_t(Line.size()))));
+        default: return QString::fromUtf8(Line);
+        }
+    };
+    // Lines split where CR or LF stands (in UTF-8 and Windows-1252 those bytes are never part
+    // of another character), each with its own end and its bytes as read.
+    auto addLine = [&](qsizetype From, qsizetype To, const QString &End) {
+        const QByteArray raw = body.mid(From * unit, (To - From) * unit);
+        const QString text = decode(raw);
+        out.Lines << text;
+        out.FEnds.push_back(End);
+        out.FRead.push_back({true, text, raw});
+    };
     qsizetype start = 0;
     bool sawEnd = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t c = codeAt(i);
+        if (c != u'\n' && c != u'\r')
             continue;
-        QString end = QString(c);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+        QString end = QString(QChar(c));
+        if (c == u'\r' && i + 1 < units && codeAt(i + 1) == u'\n')
             end = QStringLiteral("\r\n");
-        out.Lines << text.mid(start, i - start);
-        out.FEnds.push_back(end);
+        addLine(start, i, end);
         if (!sawEnd) {
             out.FUsualEnd = end;
             sawEnd = true;
@@ -113,46 +138,73 @@ TKXLabelDefsFile TKXLabelDefsFile::Decode(const QByteArray &Bytes)
         i += end.size() - 1;
         start = i + 1;
     }
-    if (start < text.size()) {
-        out.Lines << text.mid(start);
-        out.FEnds.push_back(QString());
-    }
+    if (start < units)
+        addLine(start, units, QString());
     return out;
 }
 
 QByteArray TKXLabelDefsFile::Encode() const
 {
-    QString text;
+    auto untouched = [this](qsizetype I) {
+        return size_t(I) < FRead.size() && FRead[size_t(I)].FromFile && FRead[size_t(I)].Text == Lines[I];
+    };
+    // A Windows-1252 file given a character the code page lacks becomes UTF-8 with a
+    // byte-order mark, so nothing typed is lost; its lines are then all written anew.
+    TKXTextEncoding encoding = Encoding;
+    if (encoding == TKXTextEncoding::Ansi)
+        for (qsizetype i = 0; i < Lines.size(); ++i)
+            if (!untouched(i) && !IsAnsiText(Lines[i].toStdU16String())) {
+                encoding = TKXTextEncoding::Utf8Bom;
+                break;
+            }
+    // Lines nobody changed go back byte for byte, whatever they hold (a stray byte of another
+    // code page in a UTF-8 file is not turned into a replacement character).
+    const bool asRead = encoding == FReadEncoding;
+    auto encode = [encoding](const QString &Text) -> QByteArray {
+        switch (encoding) {
+        case TKXTextEncoding::Utf8:
+        case TKXTextEncoding::Utf8Bom: return Text.toUtf8();
+        case TKXTextEncoding::Utf16LE: return Utf16Encode(Text, true);
+        case TKXTextEncoding::Utf16BE: return Utf16Encode(Text, false);
+        case TKXTextEncoding::Ansi: {
+            const std::string ansi = WideToAnsi(Text.toStdU16String());
+            return QByteArray(ansi.data(), qsizetype(ansi.size()));
+        }
+        }
+        return {};
+    };
+    QByteArray out;
+    switch (encoding) {
+    case TKXTextEncoding::Utf8Bom: out = "\xEF\xBB\xBF"; break;
+    case TKXTextEncoding::Utf16LE: out = "\xFF\xFE"; break;
+    case TKXTextEncoding::Utf16BE: out = "\xFE\xFF"; break;
+    default: break;
+    }
     for (qsizetype i = 0; i < Lines.size(); ++i) {
-        text += Lines[i];
+        out += asRead && untouched(i) ? FRead[size_t(i)].Bytes : encode(Lines[i]);
         const QString end = size_t(i) < FEnds.size() ? FEnds[size_t(i)] : FUsualEnd;
         // A line that had no end (the last one) gets one when lines follow it.
-        text += end.isEmpty() && i + 1 < Lines.size() ? FUsualEnd : end;
+        out += encode(end.isEmpty() && i + 1 < Lines.size() ? FUsualEnd : end);
     }
-    switch (Encoding) {
-    case TKXTextEncoding::Utf8: return text.toUtf8();
-    case TKXTextEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case TKXTextEncoding::Utf16LE: return QByteArray("\xFF\xFE") + Utf16Encode(text, true);
-    case TKXTextEncoding::Utf16BE: return QByteArray("\xFE\xFF") + Utf16Encode(text, false);
-    case TKXTextEncoding::Ansi: {
-        const std::u16string wide = text.toStdU16String();
-        if (!IsAnsiText(wide))
-            return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-        const std::string ansi = WideToAnsi(wide);
-        return QByteArray(ansi.data(), qsizetype(ansi.size()));
-    }
-    }
-    return {};
+    if (asRead)
+        out += FTail;
+    return out;
+}
+
+int TKXLabelDefsFile::RemoveStaleTemporaries(const QString &Path)
+{
+    if (Path.isEmpty())
+        return 0;
+    return TKXIniFile::RemoveStaleTemporaries(QFile::encodeName(Path).toStdString(), StaleAge);
 }
 
 void TKXLabelDefsFile::Write(const QString &Path) const
 {
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EKxError((Path + QStringLiteral(": ") + file.errorString()).toStdString());
+    RemoveStaleTemporaries(Path);
+    // Written as program.ini is: its temporary file (".labels.dls.XXXXXX") is a name the
+    // cleaning above can tell from any file of the person's (a "labels.dls.backup" stays).
     const QByteArray bytes = Encode();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EKxError((Path + QStringLiteral(": ") + file.errorString()).toStdString());
+    TKXIniFile::WriteWholeFile(QFile::encodeName(Path).toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 void TKXLabelDefsFile::Append(const QString &Line)
@@ -162,8 +214,11 @@ void TKXLabelDefsFile::Append(const QString &Line)
         FEnds.back() = FUsualEnd;
     while (FEnds.size() < size_t(Lines.size()))
         FEnds.push_back(FUsualEnd);
+    while (FRead.size() < size_t(Lines.size()))
+        FRead.push_back({});
     Lines << Line;
     FEnds.push_back(FUsualEnd);
+    FRead.push_back({});
 }
 
 void TKXLabelDefsFile::Remove(int Index)
@@ -171,6 +226,8 @@ void TKXLabelDefsFile::Remove(int Index)
     if (Index < 0 || Index >= Lines.size())
         return;
     Lines.removeAt(Index);
+    if (size_t(Index) < FRead.size())
+        FRead.erase(FRead.begin() + Index);
     if (size_t(Index) < FEnds.size()) {
         // The last line's missing end goes to the line that is last now.
         const bool last = size_t(Index) + 1 == FEnds.size();

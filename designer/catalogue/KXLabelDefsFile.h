@@ -11,9 +11,11 @@
 // back changes the bytes of edited lines only. Writing replaces the file in one step.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <vector>
 
 namespace kx::designer {
@@ -39,10 +41,15 @@ public:
     static TKXLabelDefsFile Read(const QString &Path);
     static TKXLabelDefsFile Decode(const QByteArray &Bytes);
     QByteArray Encode() const;
-    // Writes the file atomically (a new file renamed over the old one); EKxError with the
-    // system's reason on failure. A Windows-1252 file given a character the code page lacks
+    // Writes the file atomically (a new file renamed over the old one, as program.ini is);
+    // EKxError with the system's reason on failure. A Windows-1252 file given a character the code page lacks
     // is written as UTF-8 with a byte-order mark instead, so nothing typed is lost.
     void Write(const QString &Path) const;
+    // A write cut short by a kill or a crash can leave its temporary file beside the list
+    // (".labels.dls.XXXXXX"). Those older than StaleAge are removed (a younger one may be
+    // another instance's write under way); answers how many went. Write does it first.
+    static constexpr std::chrono::seconds StaleAge{60};
+    static int RemoveStaleTemporaries(const QString &Path);
 
     // Appends a line with the file's usual line end; Replace keeps the line's own end.
     void Append(const QString &Line);
@@ -71,6 +78,16 @@ public:
 
 private:
     std::vector<QString> FEnds; // each line's own end ("\r\n", "\n", "\r" or "")
+    // Each line as it was read: its text and its bytes, so a line nobody changed is written
+    // back exactly as it came.
+    struct TReadLine {
+        bool FromFile = false;
+        QString Text;
+        QByteArray Bytes;
+    };
+    std::vector<TReadLine> FRead;
+    TKXTextEncoding FReadEncoding = TKXTextEncoding::Utf8;
+    QByteArray FTail; // the odd last byte of a UTF-16 file
     QString FUsualEnd = QStringLiteral("\r\n");
 };
 

@@ -180,28 +180,34 @@ void TKXIniFile::UpdateFile()
 {
     if (FFileName.empty())
         throw EKxError("The ini file has no name");
-    // Through a link, the file it points at is replaced, not the link.
-    std::error_code ec;
-    std::filesystem::path target = FFileName;
-    if (std::filesystem::is_symlink(FFileName, ec)) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(FFileName, ec);
-        if (!ec)
-            target = resolved;
-    }
     const std::string bytes = ToBytes();
     // A file this class writes must stay one it reads: past the limit, nothing is written.
     if (bytes.size() > MaxFileSize)
         throw EKxError("Cannot write \"" + FFileName.string() + "\": it would be larger than 4 MiB");
+    WriteWholeFile(FFileName, bytes);
+    FModified = false;
+}
+
+void TKXIniFile::WriteWholeFile(const std::filesystem::path &FileName, std::string_view Bytes)
+{
+    // Through a link, the file it points at is replaced, not the link.
+    std::error_code ec;
+    std::filesystem::path target = FileName;
+    if (std::filesystem::is_symlink(FileName, ec)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(FileName, ec);
+        if (!ec)
+            target = resolved;
+    }
 
     // The temporary file lives in the same folder, so the rename never crosses file systems.
     std::string pattern = TemporaryPattern(target).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
-        RaiseFileError("Cannot write", FFileName, errno);
+        RaiseFileError("Cannot write", FileName, errno);
     auto fail = [&](int Error) {
         ::close(fd);
         ::unlink(pattern.c_str());
-        RaiseFileError("Cannot write", FFileName, Error);
+        RaiseFileError("Cannot write", FileName, Error);
     };
     // The new file keeps the old one's permissions; a new file is readable by all, as
     // any other file the program creates.
@@ -210,8 +216,8 @@ void TKXIniFile::UpdateFile()
     if (::fchmod(fd, mode) != 0)
         fail(errno);
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < Bytes.size()) {
+        const ssize_t n = ::write(fd, Bytes.data() + done, Bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -224,14 +230,13 @@ void TKXIniFile::UpdateFile()
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(pattern.c_str());
-        RaiseFileError("Cannot write", FFileName, error);
+        RaiseFileError("Cannot write", FileName, error);
     }
     if (::rename(pattern.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(pattern.c_str());
-        RaiseFileError("Cannot write", FFileName, error);
+        RaiseFileError("Cannot write", FileName, error);
     }
-    FModified = false;
 }
 
 std::filesystem::path TKXIniFile::TemporaryPattern(const std::filesystem::path &Target)

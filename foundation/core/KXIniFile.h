@@ -57,6 +57,10 @@ public:
     // system's reason and leaves the old file as it was; so does a text larger than
     // MaxFileSize, which Load would refuse.
     void UpdateFile();
+    // The same for any file's whole text: Bytes written to FileName through a temporary
+    // file beside it (".<name>.XXXXXX"), flushed and renamed over the old one; EKxError with
+    // the system's reason, and the old file whole, on failure.
+    static void WriteWholeFile(const std::filesystem::path &FileName, std::string_view Bytes);
     // The temporary files of UpdateFile for FileName (".<name>.XXXXXX" beside it) that are
     // older than Age: what a write cut short by a kill or a crash left. Removes them and
     // answers how many there were; younger ones may be a write under way and stay.

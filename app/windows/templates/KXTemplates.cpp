@@ -3,6 +3,7 @@
 #include "browser/KXFilePreview.h"
 #include "component/KXLab.h"
 #include "core/KXError.h"
+#include "data/KXDataset.h"
 #include "dialogs/KXModal.h"
 #include "prompts/KXCommandRunner.h"
 #include "settings/KXMessages.h"
@@ -24,6 +25,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
 namespace kx {
 
 namespace {
@@ -35,6 +43,43 @@ constexpr int MaxDepth = 32;
 QString Filled(const QString &Text, const QString &Value) { return QString(Text).replace(QLatin1String("%1"), Value); }
 
 [[noreturn]] void Fail(const QString &Text) { throw EKxError(Text.toStdString()); }
+
+// A name as a message shows it: control characters as their pictures (a NUL would end the
+// message's text there), and cut as every name in a message is.
+QString Shown(const QString &Name)
+{
+    QString out = Name;
+    for (QChar &c : out)
+        if (c.unicode() < 0x20)
+            c = QChar(char16_t(0x2400 + c.unicode()));
+    return NameInMessage(out);
+}
+
+// The system's reason for the error number Error.
+QString Reason(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
+
+// Text, then the system's reason on a line of its own.
+QString WithReason(const QString &Text, int Error) { return Text + QLatin1Char('\n') + Reason(Error); }
+
+QByteArray Native(const QString &Path) { return QFile::encodeName(Path); }
+
+// A plain move within one file system that never replaces what is at To; errno says why
+// when it fails.
+bool RenameNoReplace(const QString &From, const QString &To)
+{
+    const QByteArray from = Native(From), to = Native(To);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: the target was checked to be free just before.
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
 
 // The node under the pointer bold when it is the current one, italic when pointed at.
 class TFolderDelegate : public QStyledItemDelegate {
@@ -86,40 +131,50 @@ void TKXFolderTree::mousePressEvent(QMouseEvent *Event)
     QTreeWidget::mousePressEvent(Event);
 }
 
-bool TKXFolderTree::Accepts(const QMimeData *Data, const QPoint &At) const
+// Only a move of one template of the templates folder onto a folder node: a file from
+// anywhere else, or a drag that offers no move, is refused.
+bool TKXFolderTree::Accepts(const QDropEvent *Event) const
 {
-    if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !itemAt(At))
+    const QMimeData *data = Event->mimeData();
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !(Event->possibleActions() & Qt::MoveAction) ||
+        !itemAt(Event->position().toPoint()))
         return false;
-    const QString file = Data->urls().constFirst().toLocalFile();
-    return !file.isEmpty() && QFileInfo(file).isFile();
+    const QString file = data->urls().constFirst().toLocalFile();
+    return !file.isEmpty() && QFileInfo(file).isFile() && IsTemplate && IsTemplate(file);
 }
 
 void TKXFolderTree::dragEnterEvent(QDragEnterEvent *Event)
 {
-    if (Event->mimeData() && Event->mimeData()->hasUrls())
-        Event->acceptProposedAction();
-    else
+    if (Event->mimeData() && Event->mimeData()->hasUrls() && (Event->possibleActions() & Qt::MoveAction)) {
+        Event->setDropAction(Qt::MoveAction);
+        Event->accept();
+    } else {
         Event->ignore();
+    }
 }
 
 void TKXFolderTree::dragMoveEvent(QDragMoveEvent *Event)
 {
-    if (Accepts(Event->mimeData(), Event->position().toPoint()))
-        Event->acceptProposedAction();
-    else
+    if (Accepts(Event)) {
+        Event->setDropAction(Qt::MoveAction);
+        Event->accept();
+    } else {
         Event->ignore();
+    }
 }
 
 void TKXFolderTree::dropEvent(QDropEvent *Event)
 {
-    const QPoint at = Event->position().toPoint();
-    if (!Accepts(Event->mimeData(), at)) {
+    if (!Accepts(Event)) {
+        Event->setDropAction(Qt::IgnoreAction);
         Event->ignore();
         return;
     }
-    Event->acceptProposedAction();
+    // The file moves: the source never keeps a copy of its own.
+    Event->setDropAction(Qt::MoveAction);
+    Event->accept();
     if (OnDropFile)
-        OnDropFile(Event->mimeData()->urls().constFirst().toLocalFile(), itemAt(at));
+        OnDropFile(Event->mimeData()->urls().constFirst().toLocalFile(), itemAt(Event->position().toPoint()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -193,6 +248,7 @@ TFTemplates::TFTemplates(const QString &Root, QWidget *Parent)
     connect(TVFolders, &QTreeWidget::currentItemChanged, this, [this] { FolderChanged(); });
     KXFilePreview->OnSelect = [this] { PreviewSelected(); };
     TVFolders->DragFile = [this] { return KXFilePreview->FileName(); };
+    TVFolders->IsTemplate = [this](const QString &File) { return IsTemplate(File); };
     TVFolders->OnDropFile = [this](const QString &File, QTreeWidgetItem *Folder) {
         const QString folder = FolderPath(Folder);
         RunCommand([this, File, folder] { MoveTemplate(File, folder); });
@@ -290,16 +346,46 @@ void TFTemplates::CheckName(const QString &Name) const
 {
     if (Name.trimmed().isEmpty() || Name == QLatin1String(".") || Name == QLatin1String("..") ||
         Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\')) || Name.contains(QChar(0)))
-        Fail(Filled(MsgBadName, Name));
+        Fail(Filled(MsgBadName, Shown(Name)));
+}
+
+// Inside once links are followed: the parent of Path, resolved, is the templates folder
+// (resolved) or lies below it. Path itself is not followed, so a link inside the folder may
+// be renamed or removed as a link, while nothing reached through one is ever touched.
+bool TFTemplates::IsInside(const QString &Path) const
+{
+    if (FRoot.isEmpty() || Path.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(QDir(FRoot).absoluteFilePath(Path));
+    if (!clean.startsWith(FRoot + QLatin1Char('/')))
+        return false;
+    const QFileInfo info(clean);
+    const QString root = QFileInfo(FRoot).canonicalFilePath();
+    const QString parent = QFileInfo(info.path()).canonicalFilePath();
+    if (root.isEmpty() || parent.isEmpty())
+        return false;
+    return parent == root || parent.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'));
+}
+
+bool TFTemplates::IsTemplate(const QString &File) const
+{
+    const QFileInfo info(File);
+    return info.suffix().compare(QLatin1String("eti"), Qt::CaseInsensitive) == 0 && info.isFile() &&
+           IsInside(info.absoluteFilePath());
+}
+
+QString TFTemplates::InFolder(const QString &Path) const
+{
+    const QString clean = QDir::cleanPath(Path);
+    return Shown(!FRoot.isEmpty() && clean.startsWith(FRoot + QLatin1Char('/')) ? clean.mid(FRoot.size() + 1) : clean);
 }
 
 void TFTemplates::CheckInside(const QString &Path) const
 {
     if (FRoot.isEmpty())
         Fail(MsgNoFolder);
-    const QString clean = QDir::cleanPath(QDir(FRoot).absoluteFilePath(Path));
-    if (!clean.startsWith(FRoot + QLatin1Char('/')))
-        Fail(Filled(MsgOutside, Path));
+    if (!IsInside(Path))
+        Fail(Filled(MsgOutside, InFolder(Path)));
 }
 
 QString TFTemplates::MakeFolder(const QString &Parent, const QString &Name)
@@ -307,14 +393,14 @@ QString TFTemplates::MakeFolder(const QString &Parent, const QString &Name)
     if (FRoot.isEmpty())
         Fail(MsgNoFolder);
     CheckName(Name);
+    if (!QDir().mkpath(FRoot))
+        Fail(Filled(MsgNoRoot, FRoot));
     const QString path = QDir::cleanPath(Parent + QLatin1Char('/') + Name);
     CheckInside(path);
     if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
-        Fail(Filled(MsgExists, Name));
-    if (!QDir().mkpath(FRoot))
-        Fail(Filled(MsgNoRoot, FRoot));
-    if (!QDir(Parent).mkdir(Name))
-        Fail(Filled(MsgNotCreated, path));
+        Fail(Filled(MsgExists, Shown(Name)));
+    if (::mkdir(Native(path).constData(), 0777) != 0)
+        Fail(WithReason(Filled(MsgNotCreated, Shown(Name)), errno));
     return path;
 }
 
@@ -347,9 +433,10 @@ void TFTemplates::ButDeleteNodeClick()
     const QString folder = SelectedFolder();
     if (folder.isEmpty())
         return;
+    // Checked before asking: a folder reached through a link is never offered for deletion.
+    CheckInside(folder);
     if (ShowMsg(Msgs().KXMAskDeleteFolder, TKXMsgIcon::Question, mbYesNo) != idYes)
         return;
-    CheckInside(folder);
     QStringList failed;
     const bool done = DeleteFolder(folder, failed);
     // What went is gone whether all went or not: the tree shows what is left.
@@ -362,18 +449,18 @@ void TFTemplates::ButDeleteNodeClick()
 
 bool TFTemplates::DeleteFolder(const QString &Dir, QStringList &Failed)
 {
-    const QFileInfo self(Dir);
-    if (self.isSymLink()) {
-        // A link to a folder: the link goes, the folder it leads to stays.
-        if (!QFile::remove(Dir)) {
-            Failed << Dir;
-            return false;
-        }
-        return true;
-    }
-    if (!self.isDir()) {
-        Failed << Dir;
+    // Each failure with the system's reason.
+    auto failed = [&Failed](const QString &Path) {
+        Failed << Path + QStringLiteral(": ") + Reason(errno);
         return false;
+    };
+    const QFileInfo self(Dir);
+    // A link to a folder: the link goes, the folder it leads to stays.
+    if (self.isSymLink())
+        return ::unlink(Native(Dir).constData()) == 0 || failed(Dir);
+    if (!self.isDir()) {
+        errno = ENOTDIR;
+        return failed(Dir);
     }
     bool ok = true;
     const QFileInfoList entries =
@@ -406,13 +493,14 @@ void TFTemplates::ButRenameFolderClick()
     if (!designer::AskName(6, name, this) || name.isEmpty() || name == item->text(0))
         return;
     CheckName(name);
+    CheckInside(oldPath);
     const QString parent = item->parent() ? FolderPath(item->parent()) : FRoot;
     const QString newPath = QDir::cleanPath(parent + QLatin1Char('/') + name);
     CheckInside(newPath);
     if (QFileInfo(newPath).exists() || QFileInfo(newPath).isSymLink())
-        Fail(Filled(MsgExists, name));
-    if (!QDir().rename(oldPath, newPath))
-        Fail(Filled(MsgNotRenamed, name));
+        Fail(Filled(MsgExists, Shown(name)));
+    if (!RenameNoReplace(oldPath, newPath))
+        Fail(WithReason(Filled(MsgNotRenamed, Shown(name)), errno));
     // Every path below the folder changed: the tree is made again.
     LoadFolders(newPath);
 }
@@ -449,15 +537,18 @@ void TFTemplates::MoveTemplate(const QString &File, const QString &Folder)
 {
     if (File.isEmpty() || Folder.isEmpty())
         return;
-    CheckInside(Folder);
     const QFileInfo info(File);
+    // Only a template of the templates folder moves, and only to a folder of it.
+    if (!IsTemplate(File))
+        Fail(Filled(MsgOutside, InFolder(info.absoluteFilePath())));
     const QString target = QDir(Folder).filePath(info.fileName());
+    CheckInside(target);
     if (QDir::cleanPath(info.absoluteFilePath()) == QDir::cleanPath(target))
         return; // already there
-    if (QFileInfo(target).exists())
-        Fail(Filled(MsgExists, target));
-    if (!QFile::rename(info.absoluteFilePath(), target))
-        Fail(Filled(MsgNotMoved, Folder));
+    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+        Fail(Filled(MsgExists, InFolder(target)));
+    if (!RenameNoReplace(info.absoluteFilePath(), target))
+        Fail(WithReason(Filled(MsgNotMoved, InFolder(Folder)), errno));
     KXFilePreview->Update();
 }
 

@@ -5,9 +5,13 @@
 // by dragging it onto that folder (Ctrl and a press on the tree start the drag).
 //
 // Folder names are single names: no separator, no "." or "..", nothing that ends outside the
-// templates folder. Deleting a folder removes what is inside it, symbolic links as links
-// (never what they point to), and says what could not be removed. Every refusal and failure
-// is shown once, with its reason. The process's current folder is never changed.
+// templates folder. A path counts as inside only when its parent, symbolic links followed,
+// lies in the templates folder: a folder reached through a link is shown, but nothing is made,
+// renamed, deleted, saved or dropped there. Deleting a folder removes what is inside it,
+// symbolic links as links (never what they point to), and says what could not be removed.
+// Only templates of the templates folder move by a drop. Every refusal and failure is shown
+// once, with the system's reason; names in messages are cut and their control characters
+// shown. The process's current folder is never changed.
 #pragma once
 
 #include "settings/KXMessages.h"
@@ -19,6 +23,7 @@
 
 #include <functional>
 
+class QDropEvent;
 class QPushButton;
 class QTreeWidgetItem;
 
@@ -37,6 +42,8 @@ public:
     // The file a drag would carry (the browser's selection) and what a drop does.
     std::function<QString()> DragFile;
     std::function<void(const QString &File, QTreeWidgetItem *Folder)> OnDropFile;
+    // Whether File is a template of the templates folder: nothing else moves by a drop.
+    std::function<bool(const QString &File)> IsTemplate;
 
 protected:
     void mousePressEvent(QMouseEvent *Event) override;
@@ -45,7 +52,7 @@ protected:
     void dropEvent(QDropEvent *Event) override;
 
 private:
-    bool Accepts(const QMimeData *Data, const QPoint &At) const;
+    bool Accepts(const QDropEvent *Event) const;
 };
 
 class TFTemplates : public QDialog {
@@ -87,6 +94,12 @@ public:
     // points to. Failed gets each entry that could not be removed. True when all went.
     static bool DeleteFolder(const QString &Dir, QStringList &Failed);
 
+    // True when Path lies inside the templates folder once links are followed: its parent,
+    // resolved, is the templates folder or below it. Path itself may be a link.
+    bool IsInside(const QString &Path) const;
+    // True when File is a label file (".eti") inside the templates folder.
+    bool IsTemplate(const QString &File) const;
+
     // --- Controls, owned by the widget tree ------------------------------------------------
     TKXFolderTree *TVFolders = nullptr;
     designer::TKXFilePreview *KXFilePreview = nullptr;
@@ -115,8 +128,11 @@ private:
     QString MakeFolder(const QString &Parent, const QString &Name);
     // Name checked as one folder or file name; EKxError when it is not one.
     void CheckName(const QString &Name) const;
-    // Path checked to lie inside the templates folder (not the folder itself).
+    // Path checked to lie inside the templates folder (not the folder itself), links
+    // followed for its parent; EKxError when it does not.
     void CheckInside(const QString &Path) const;
+    // Path as a message shows it: from the templates folder down, cut as names are.
+    QString InFolder(const QString &Path) const;
     void FolderChanged();
     void PreviewSelected();
 

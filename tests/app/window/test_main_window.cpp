@@ -603,7 +603,7 @@ TEST_F(MainWindowTest, ASettingsFileAtTheSizeLimitStaysReadable)
 // A save of program.ini killed half-way leaves its temporary copy beside the file; the next
 // start removes it. A young one may be another instance's save under way and stays, as does
 // everything not named as the save names its copies.
-TEST_F(MainWindowTest, TheStartRemovesStaleCopiesOfTheSettingsFile)
+TEST_F(MainWindowTest, TheStartRemovesStaleCopiesOfTheSettingsFileAndTheLabelList)
 {
     const QString data = Root() + QStringLiteral("/Data/");
     WriteAll(Ini(), "[options]\nregext=1\n");
@@ -622,9 +622,13 @@ TEST_F(MainWindowTest, TheStartRemovesStaleCopiesOfTheSettingsFile)
     const QString other = make(".program.ini.old-01", true);  // not six letters and digits
     const QString visible = make("program.ini.aB3xY9", true); // not hidden: not ours
     const QString longer = make(".program.ini.aB3xY90", true);
+    // The label-stock list's writer leaves the same kind of file.
+    const QString staleList = make(".labels.dls.Zx81Qa", true);
+    const QString listBackup = make("labels.dls.backup", true);
     Start();
     EXPECT_FALSE(QFileInfo::exists(stale));
-    for (const QString &kept : {young, other, visible, longer})
+    EXPECT_FALSE(QFileInfo::exists(staleList));
+    for (const QString &kept : {young, other, visible, longer, listBackup})
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
     prompts.ExpectMessages(0);
 }

@@ -1,8 +1,10 @@
 // The templates window over a temporary templates folder, its buttons clicked and its name
 // prompt answered from a script: the folder tree, adding folders (names that would leave the
 // folder refused), renaming with the paths below updated, deleting with a symbolic link to
-// a folder outside whose files must survive, moving a template by a drop, and the "Templates"
-// command of the real main window saving the label as a template and starting one from it.
+// a folder outside whose files must survive, nothing changed through a link to the outside,
+// links back up the tree not followed, names in messages, moving a template by a drop (and
+// refusing every other drop), and the "Templates" command of the real main window saving the
+// label as a template and starting one from it.
 #include "SavedEnvironment.h"
 #include "DialogEnds.h"
 #include "EditorFixture.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -77,7 +80,12 @@ struct NameScript {
         prompt->open();
         prompt->EdName->selectAll();
         QTest::keyClick(prompt->EdName, Qt::Key_Delete);
-        QTest::keyClicks(prompt->EdName, Names.front());
+        // A name no keyboard gives (a NUL, ten thousand letters) is put in the field.
+        const QString &name = Names.front();
+        if (name.size() > 200 || name.contains(QChar(0)))
+            prompt->EdName->setText(name);
+        else
+            QTest::keyClicks(prompt->EdName, name);
         Names.pop_front();
         return zt::EndDialog(Dialog, zt::DialogEnd::OkButton);
     }
@@ -131,6 +139,31 @@ struct TemplatesTest : ::testing::Test {
             if (b->isEnabled())
                 out << b->objectName();
         return out;
+    }
+
+    // The drag of File over the node of Folder and its drop, as a window system sends them;
+    // the drop is sent even when the move over the folder was refused, so the drop's own
+    // check is tried too. True when the drop was taken.
+    static bool Drop(TFTemplates &W, const QString &File, const QString &Folder, Qt::DropActions Offered = Qt::MoveAction)
+    {
+        QTreeWidgetItem *item = W.FindFolder(Folder);
+        EXPECT_NE(item, nullptr) << qPrintable(Folder);
+        if (!item)
+            return false;
+        const QPoint at = W.TVFolders->visualItemRect(item).center();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(File)});
+        QDragEnterEvent enter(at, Offered, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(W.TVFolders->viewport(), &enter);
+        QDragMoveEvent move(at, Offered, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(W.TVFolders->viewport(), &move);
+        QDropEvent event(at, Offered, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(W.TVFolders->viewport(), &event);
+        EXPECT_EQ(W.TVFolders->itemAt(at), item);
+        EXPECT_EQ(move.isAccepted(), event.isAccepted());
+        if (event.isAccepted())
+            EXPECT_EQ(event.dropAction(), Qt::MoveAction);
+        return event.isAccepted();
     }
 
     QTemporaryDir tmp;
@@ -248,6 +281,7 @@ TEST_F(TemplatesTest, RenameUpdatesEveryPathBelow)
     names.Names = {QStringLiteral("D")};
     QTest::mouseClick(w.ButRenameFolder, Qt::LeftButton);
     ASSERT_EQ(prompts.Errors().size(), 1);
+    EXPECT_EQ(prompts.Errors()[0], QStringLiteral("There is already a folder or file named \"D\"."));
     EXPECT_EQ(Shape(w), QStringLiteral("Z(B(C),D)"));
     EXPECT_TRUE(QFileInfo(R("Z/B/C/Crate.eti")).isFile());
 }
@@ -280,6 +314,144 @@ TEST_F(TemplatesTest, DeleteRemovesTheFolderButNothingALinkLeadsTo)
     EXPECT_EQ(Shape(w), QString());
     EXPECT_TRUE(QFileInfo(outside + QStringLiteral("/Keep.eti")).isFile());
     EXPECT_TRUE(QFileInfo(outside + QStringLiteral("/sub/keep.txt")).isFile());
+}
+
+// A link inside the templates folder to a folder outside it: the folders shown under the
+// link are outside, and no button nor a drop makes, renames, deletes or writes anything
+// there. The link's own node may go: the link goes, the folder it leads to stays whole.
+TEST_F(TemplatesTest, NothingBehindALinkToTheOutsideIsTouched)
+{
+    MakeTree();
+    SaveLabel(outside + QStringLiteral("/Keep.eti"), QStringLiteral("Keep"));
+    QDir().mkpath(outside + QStringLiteral("/sub"));
+    SaveLabel(outside + QStringLiteral("/sub/Inner.eti"), QStringLiteral("Inner"));
+    ASSERT_TRUE(QFile::link(outside, R("A/B/linked")));
+    const auto outsideFiles = [&] {
+        QStringList all;
+        for (QDirIterator it(outside, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();)
+            all << it.next().mid(outside.size());
+        all.sort();
+        return all;
+    };
+    const QStringList before = outsideFiles();
+    ASSERT_EQ(before, (QStringList{"/Keep.eti", "/sub", "/sub/Inner.eti"}));
+
+    TFTemplates w(root);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    int saved = 0;
+    w.SaveCurrentAsTemplate = [&](const QString &File, const QString &) {
+        ++saved;
+        SaveLabel(File, QStringLiteral("Saved"));
+        return true;
+    };
+    EXPECT_EQ(Shape(w), QStringLiteral("A(B(C,linked(sub)),D)"));
+    const QString sub = R("A/B/linked/sub"), linked = R("A/B/linked");
+    const struct {
+        const char *Name;
+        QString Folder;
+        QPushButton *Button;
+        QStringList Names;
+    } refused[] = {
+        {"delete a folder under the link", sub, w.ButDeleteNode, {}},
+        {"rename a folder under the link", sub, w.ButRenameFolder, {"Moved"}},
+        {"add a folder under the link", linked, w.ButAddToSelect, {"New"}},
+        {"add a folder to a folder under it", sub, w.ButAddToSelect, {"New"}},
+        {"save a template through the link", linked, w.ButSaveCurrentAsTemplate, {"Saved"}},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(w.FindFolder(c.Folder), nullptr);
+        w.TVFolders->setCurrentItem(w.FindFolder(c.Folder));
+        zt::TKXScriptedPrompts prompts;
+        NameScript names;
+        names.Names = {c.Names.begin(), c.Names.end()};
+        QTest::mouseClick(c.Button, Qt::LeftButton);
+        ASSERT_EQ(prompts.Errors().size(), 1);
+        EXPECT_TRUE(prompts.Errors()[0].endsWith(QStringLiteral(" is not inside the templates folder.")))
+            << qPrintable(prompts.Errors()[0]);
+        EXPECT_EQ(outsideFiles(), before);
+    }
+    EXPECT_EQ(saved, 0);
+    // A template dropped on the link's node or a folder under it stays where it is.
+    for (const QString &folder : {linked, sub}) {
+        zt::TKXScriptedPrompts prompts;
+        Drop(w, R("A/D/Box.eti"), folder);
+        EXPECT_EQ(prompts.Errors().size(), 1) << qPrintable(folder);
+        EXPECT_TRUE(QFileInfo(R("A/D/Box.eti")).isFile());
+        EXPECT_EQ(outsideFiles(), before);
+    }
+
+    // The link's own node: the link goes, what it leads to stays.
+    w.TVFolders->setCurrentItem(w.FindFolder(linked));
+    zt::TKXScriptedPrompts prompts;
+    prompts.AnswerMessage(idYes);
+    QTest::mouseClick(w.ButDeleteNode, Qt::LeftButton);
+    prompts.ExpectMessages(1);
+    EXPECT_FALSE(QFileInfo(linked).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(linked));
+    EXPECT_EQ(outsideFiles(), before);
+    EXPECT_EQ(Shape(w), QStringLiteral("A(B(C),D)"));
+    EXPECT_TRUE(QFileInfo(R("A/B/C/Crate.eti")).isFile());
+}
+
+// Links that lead back up the templates tree are listed, never followed; deleting one
+// removes the link and nothing of the folders it leads to.
+TEST_F(TemplatesTest, ALinkBackUpTheTreeIsNotFollowed)
+{
+    MakeTree();
+    ASSERT_TRUE(QFile::link(R("A"), R("A/B/up")));
+    ASSERT_TRUE(QFile::link(root, R("A/D/top")));
+    TFTemplates w(root);
+    EXPECT_EQ(Shape(w), QStringLiteral("A(B(C,up),D(top))"));
+    w.TVFolders->setCurrentItem(w.FindFolder(R("A/D/top")));
+    zt::TKXScriptedPrompts prompts;
+    prompts.AnswerMessage(idYes);
+    QTest::mouseClick(w.ButDeleteNode, Qt::LeftButton);
+    EXPECT_TRUE(prompts.Errors().isEmpty());
+    EXPECT_FALSE(QFileInfo(R("A/D/top")).isSymLink());
+    EXPECT_TRUE(QFileInfo(R("A/D/Box.eti")).isFile());
+    EXPECT_TRUE(QFileInfo(R("A/B/C/Crate.eti")).isFile());
+    EXPECT_EQ(Shape(w), QStringLiteral("A(B(C,up),D)"));
+}
+
+// Names the prompt can be given but no file system takes: the message shows the whole
+// name up to its length limit (a NUL made visible, not the end of the text), cut with an
+// ellipsis when long, and says the system's reason.
+TEST_F(TemplatesTest, MessagesShowTheNameCutAndTheReason)
+{
+    MakeTree();
+    TFTemplates w(root);
+    const QString nul = QStringLiteral("Before") + QChar(0) + QStringLiteral("After");
+    const QString longName(10000, QLatin1Char('n'));
+    const struct {
+        const char *Name;
+        QString Typed;
+        QPushButton *Button;
+        QStringList Has;
+    } cases[] = {
+        {"a NUL in a new folder's name", nul, w.ButAddToSelect, {QStringLiteral("Before\u2400After")}},
+        {"a NUL in a new name", nul, w.ButRenameFolder, {QStringLiteral("Before\u2400After")}},
+        {"a name too long to make", longName, w.ButAddRoot,
+         {QString(63, QLatin1Char('n')) + QChar(0x2026), QStringLiteral("File name too long")}},
+        {"a name too long to rename to", longName, w.ButRenameFolder,
+         {QString(63, QLatin1Char('n')) + QChar(0x2026), QStringLiteral("File name too long")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        w.TVFolders->setCurrentItem(w.FindFolder(R("A/D")));
+        zt::TKXScriptedPrompts prompts;
+        NameScript names;
+        names.Names = {c.Typed};
+        QTest::mouseClick(c.Button, Qt::LeftButton);
+        ASSERT_EQ(prompts.Errors().size(), 1);
+        const QString text = prompts.Errors()[0];
+        for (const QString &part : c.Has)
+            EXPECT_TRUE(text.contains(part)) << qPrintable(text);
+        EXPECT_LT(text.size(), 300);
+        EXPECT_EQ(Shape(w), QStringLiteral("A(B(C),D)"));
+    }
 }
 
 // Marks File as not removable (the immutable flag for the superuser, who may remove
@@ -318,29 +490,17 @@ TEST_F(TemplatesTest, DeleteSaysWhatCouldNotBeRemoved)
     EXPECT_EQ(Shape(w), QStringLiteral("A(B(C))"));
 }
 
-// A template dropped on another folder moves there; on its own folder nothing happens.
+// A template dropped on another folder moves there; on its own folder nothing happens. Only
+// a move of a template of the templates folder is taken: a file dragged from elsewhere, a
+// file that is no template, or a drag that offers only a copy is refused and left alone.
 TEST_F(TemplatesTest, DropMovesTheTemplateToTheFolder)
 {
     MakeTree();
     TFTemplates w(root);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto drop = [&](const QString &File, const QString &Folder) {
-        QTreeWidgetItem *item = w.FindFolder(Folder);
-        EXPECT_NE(item, nullptr) << qPrintable(Folder);
-        const QPoint at = w.TVFolders->visualItemRect(item).center();
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(File)});
-        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(w.TVFolders->viewport(), &enter);
-        QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(w.TVFolders->viewport(), &move);
-        if (!move.isAccepted())
-            return false;
-        QDropEvent event(at, Qt::MoveAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(w.TVFolders->viewport(), &event);
-        EXPECT_EQ(w.TVFolders->itemAt(at), item);
-        return event.isAccepted();
+    auto drop = [&](const QString &File, const QString &Folder, Qt::DropActions Offered = Qt::MoveAction) {
+        return Drop(w, File, Folder, Offered);
     };
     zt::TKXScriptedPrompts prompts;
     EXPECT_TRUE(drop(R("A/D/Box.eti"), R("A/D")));
@@ -355,6 +515,30 @@ TEST_F(TemplatesTest, DropMovesTheTemplateToTheFolder)
     EXPECT_TRUE(drop(R("A/B/Box.eti"), R("A")));
     EXPECT_EQ(prompts.Errors().size(), 1);
     EXPECT_TRUE(QFileInfo(R("A/B/Box.eti")).isFile());
+
+    // Files from a file manager: refused whether the drag offers a copy or a move.
+    const QString stranger = outside + QStringLiteral("/Stranger.eti");
+    SaveLabel(stranger, QStringLiteral("Stranger"));
+    const QString notes = R("A/D/notes.txt");
+    QFile(notes).open(QIODevice::WriteOnly);
+    const struct {
+        const char *Name;
+        QString File;
+        Qt::DropActions Offered;
+    } refused[] = {
+        {"a template from outside, copied", stranger, Qt::CopyAction},
+        {"a template from outside, moved", stranger, Qt::MoveAction},
+        {"a template from outside, either", stranger, Qt::CopyAction | Qt::MoveAction},
+        {"a file of the folder that is no template", notes, Qt::MoveAction},
+        {"a template of the folder, only copied", R("A/B/Box.eti"), Qt::CopyAction},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_FALSE(drop(c.File, R("A/D"), c.Offered));
+        EXPECT_TRUE(QFileInfo(c.File).isFile());
+    }
+    EXPECT_EQ(QDir(R("A/D")).entryList(QDir::Files), (QStringList{"notes.txt"}));
+    EXPECT_EQ(prompts.Errors().size(), 1);
 }
 
 // The program's window in a data root of its own.

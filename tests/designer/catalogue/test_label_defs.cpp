@@ -1,6 +1,7 @@
 // The label-stock catalogue: its line syntax and numbers; the file read in UTF-8, UTF-8 with
-// a byte-order mark, UTF-16 LE and Windows-1252 and written back with only the edited line
-// changed; short and out-of-range lines; Add, Delete, the units and paper boxes; "Assign to
+// a byte-order mark, UTF-16 LE and BE and Windows-1252 and written back with only the edited
+// line changed, untouched lines byte for byte; stale temporary files of its writer removed;
+// short and out-of-range lines; Add, Delete, the units and paper boxes; "Assign to
 // current" over units, papers and shapes; the diagram's highlight; where the file is read
 // from and written to, and the failures said.
 #include "EditorFixture.h"
@@ -16,6 +17,7 @@
 #include "document/KXSetup.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -166,6 +168,7 @@ TEST_F(LabelDefsTest, EditedLineAloneChangesInEveryEncoding)
         {TKXTextEncoding::Utf8, "UTF-8"},
         {TKXTextEncoding::Utf8Bom, "UTF-8 with BOM"},
         {TKXTextEncoding::Utf16LE, "UTF-16 LE"},
+        {TKXTextEncoding::Utf16BE, "UTF-16 BE"},
         {TKXTextEncoding::Ansi, "Windows-1252"},
     };
     for (const auto &e : encodings) {
@@ -176,6 +179,9 @@ TEST_F(LabelDefsTest, EditedLineAloneChangesInEveryEncoding)
             ASSERT_TRUE(before.contains("\xC9tiqueta caf\xE9"));
         if (e.Encoding == TKXTextEncoding::Utf8)
             ASSERT_TRUE(before.startsWith("^\xC3\x89tiqueta"));
+        if (e.Encoding == TKXTextEncoding::Utf16BE) {
+            ASSERT_TRUE(before.startsWith(QByteArray("\xFE\xFF\0^\0\xC9\0t", 8)));
+        }
         WriteAll(user, before);
         {
             auto dlg = Open();
@@ -198,6 +204,81 @@ TEST_F(LabelDefsTest, EditedLineAloneChangesInEveryEncoding)
                     e.Encoding);
         EXPECT_EQ(ReadAll(user), expected);
     }
+}
+
+// Lines nobody edited go back as the bytes they were, even bytes that are no character of
+// the file's encoding: a stray Windows-1252 byte in a UTF-8 file, the odd last byte of a
+// UTF-16 file.
+TEST_F(LabelDefsTest, UntouchedLinesGoBackByteForByte)
+{
+    const QString stray = QStringLiteral("^Caf_ stock^|0|A4|0|210|297|70|37|0|0|0|0,5|3|8");
+    const QString edited = QStringLiteral("Second|0|A4|0|210,00|297,00|52,5|38,1|2,5|0|7,21|15,15|3|7");
+    const struct {
+        const char *Name;
+        TKXTextEncoding Encoding;
+        QByteArray From, To, Tail;
+    } cases[] = {
+        {"UTF-8 with BOM, a Windows-1252 byte", TKXTextEncoding::Utf8Bom, "Caf_", "Caf\xE9", {}},
+        {"UTF-8 with BOM, a cut sequence", TKXTextEncoding::Utf8Bom, "Caf_", "Caf\xC3", {}},
+        {"UTF-16 LE, an odd last byte", TKXTextEncoding::Utf16LE, {}, {}, QByteArray("\x41", 1)},
+        {"UTF-16 BE, an odd last byte", TKXTextEncoding::Utf16BE, {}, {}, QByteArray("\x41", 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto bytes = [&](const QStringList &Lines) {
+            QByteArray out = Encoded(Lines, c.Encoding);
+            if (!c.From.isEmpty())
+                out.replace(c.From, c.To);
+            return out + c.Tail;
+        };
+        const QByteArray before = bytes({stray, StockB, Short});
+        WriteAll(user, before);
+        {
+            auto dlg = Open();
+            ASSERT_EQ(dlg->TV->topLevelItemCount(), 3);
+            Select(*dlg, 1, sfWidth);
+            dlg->SpEdFloatWidth->SetValue(52.5);
+            dlg->reject();
+        }
+        EXPECT_EQ(ReadAll(user), bytes({stray, edited, Short}));
+    }
+}
+
+// What a write of the list cut short left beside it goes when the list is opened, once
+// it is old enough; a young one may be another instance's write, and other names are not
+// the writer's.
+TEST_F(LabelDefsTest, StaleTemporariesOfTheListAreRemoved)
+{
+    WriteAll(user, Encoded({StockA}, TKXTextEncoding::Utf8));
+    const QString folder = QFileInfo(user).path();
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const struct {
+        const char *Name;
+        bool Old, Removed;
+    } cases[] = {
+        {".labels.dls.aB3xY9", true, true},
+        {".labels.dls.Qw7eR2", false, false},
+        {".labels.dls.aB3xY", true, false},
+        {".labels.dls.aB3x-9", true, false},
+        {"labels.dls.backup", true, false},
+        {".other.dls.aB3xY9", true, false},
+    };
+    for (const auto &c : cases) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.Name);
+        WriteAll(path, "x");
+        if (c.Old) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    {
+        auto dlg = Open();
+        dlg->reject();
+    }
+    for (const auto &c : cases)
+        EXPECT_EQ(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(c.Name)), !c.Removed) << c.Name;
+    EXPECT_EQ(ReadAll(user), Encoded({StockA}, TKXTextEncoding::Utf8));
 }
 
 // Nothing changed: nothing written, not even a file made from the shipped list.
