@@ -295,6 +295,7 @@ private:
     bool FShown = false;           // the splitter and the inspector have their real sizes
     bool FFirstStart = false;      // no window size stored yet: sized to the ribbon when shown
     bool FSettingsWritten = false;
+    bool FCloseDeferred = false;   // a close came during database work (closeEvent)
 };
 
 } // namespace kx
