@@ -6,10 +6,12 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -118,9 +120,33 @@ QString BackupFileName(const QString &Folder, const QString &DataFile, const QDa
     return name;
 }
 
+int RemoveStalePartialCopies(const QString &Folder, const QString &DataFile, std::chrono::seconds Age)
+{
+    if (Folder.isEmpty() || DataFile.isEmpty())
+        return 0;
+    // Exactly the names BackupFileName and BackupDatabase make.
+    const QRegularExpression partial(
+        QStringLiteral("^%1_\\d+_\\d+_\\d+(_\\d+)?\\.db\\.[0-9a-f]{8}\\.partial(-journal)?$")
+            .arg(QRegularExpression::escape(QFileInfo(DataFile).completeBaseName())));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-Age.count());
+    int removed = 0;
+    const QFileInfoList found = QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &file : found) {
+        if (!partial.match(file.fileName()).hasMatch() || !file.isFile() || file.isSymLink())
+            continue;
+        if (file.lastModified().toUTC() > before)
+            continue;
+        if (QFile::remove(file.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 void BackupDatabase(const QString &Source, const QString &Target)
 {
     const QFileInfo target(Target);
+    // What copies killed before they were whole left beside the backups.
+    RemoveStalePartialCopies(target.absolutePath(), QFileInfo(Source).fileName());
     if (!QFileInfo(Source).isFile())
         throw EKxError(("The database " + Native(Source) + " does not exist").toStdString());
     if (!QDir().mkpath(target.absolutePath()))

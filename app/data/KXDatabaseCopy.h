@@ -12,6 +12,8 @@
 #include <QDate>
 #include <QString>
 
+#include <chrono>
+
 namespace kx {
 
 // The name of the next backup of DataFile ("zantor_data.db") in Folder on Day:
@@ -21,8 +23,19 @@ QString BackupFileName(const QString &Folder, const QString &DataFile, const QDa
 
 // Copies the database Source to the new file Target (whose folder is made when missing).
 // EKxError with the reason (the folder cannot be made, the name is taken, the disk is full,
-// Source is no database ...); no Target is left behind then.
+// Source is no database ...); no Target is left behind then. Stale partial copies of earlier
+// backups of Source in Target's folder are removed first (RemoveStalePartialCopies).
 void BackupDatabase(const QString &Source, const QString &Target);
+
+// A copy is written as "<backup name>.<8 hex digits>.partial" beside its target, with SQLite's
+// "<...>.partial-journal" beside it while it is written, and renamed into place once whole; a
+// copy killed meanwhile leaves both for ever. A partial copy unwritten this long was left so.
+inline constexpr std::chrono::seconds StalePartialAge{60};
+// Removes from Folder the partial copies, and their journals, of backups of DataFile
+// ("zantor_data.db": "zantor_data_D_M_Y[_n].db.<hex>.partial[-journal]") that are regular files
+// not written for Age; younger ones may be another instance's copy under way, and no other
+// file is touched. Answers how many went.
+int RemoveStalePartialCopies(const QString &Folder, const QString &DataFile, std::chrono::seconds Age = StalePartialAge);
 
 // Why Backup cannot replace Database; empty when it can: it must be an SQLite database that
 // holds the program's catalogue and passes SQLite's quick check, and not Database itself.

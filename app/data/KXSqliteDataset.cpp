@@ -1,6 +1,7 @@
 #include "data/KXSqliteDataset.h"
 
 #include "core/KXError.h"
+#include "settings/KXMessages.h"
 
 #include <sqlite3.h>
 
@@ -226,8 +227,74 @@ TKXFieldType TKXSqliteDataSet::FieldTypeFromDeclared(const QString &Declared, in
 
 void TKXSqliteDataSet::Fail(const std::string &What) const
 {
-    const char *msg = FDb ? sqlite3_errmsg(FDb) : "out of memory";
+    const std::string msg = FDb ? sqlite3_errmsg(FDb) : "out of memory";
+    const int code = FDb ? sqlite3_errcode(FDb) & 0xFF : SQLITE_NOMEM;
+    // A column the dataset reads was deleted or renamed by another program: that, rather
+    // than SQLite's "no such column", is what the person needs to know. (A read refused by
+    // a lock says so; looking at the table would only wait for the lock again.)
+    if (code != SQLITE_BUSY && code != SQLITE_LOCKED && TableChanged())
+        FailTableChanged();
     throw EKxError(What + ": " + msg);
+}
+
+void TKXSqliteDataSet::FailTableChanged() const
+{
+    throw EKxError(Msgs().KXETableChanged.arg(NameInMessage(Name())).toStdString());
+}
+
+QStringList TKXSqliteDataSet::TableColumns(bool ReadSchema) const
+{
+    QStringList columns;
+    if (FTableName.isEmpty() || !FDb)
+        return columns;
+    const QByteArray sql = (QStringLiteral("SELECT * FROM ") + QuoteIdentifier(FTableName) +
+                            QStringLiteral(" LIMIT 0")).toUtf8();
+    sqlite3_stmt *probe = nullptr;
+    // Stepped once when asked: a schema another connection changed is read again before the
+    // names are (a lock leaves the names known to the connection).
+    if (sqlite3_prepare_v2(FDb, sql.constData(), int(sql.size()), &probe, nullptr) == SQLITE_OK) {
+        const int rc = ReadSchema ? sqlite3_step(probe) & 0xFF : SQLITE_DONE;
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            for (int i = 0; i < sqlite3_column_count(probe); ++i)
+                columns << QString::fromUtf8(sqlite3_column_name(probe, i));
+    }
+    sqlite3_finalize(probe);
+    return columns;
+}
+
+bool TKXSqliteDataSet::ColumnsAsOpened(sqlite3_stmt *Stmt) const
+{
+    const int n = FieldCount();
+    if (sqlite3_column_count(Stmt) != n + (Keyed() ? 1 : 0))
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (QString::fromUtf8(sqlite3_column_name(Stmt, i)).compare(Fields(i).FieldName(), Qt::CaseInsensitive) != 0)
+            return false;
+    return true;
+}
+
+bool TKXSqliteDataSet::TableChanged() const
+{
+    if (!FColumnsKnown || FTableName.isEmpty())
+        return false;
+    const QStringList now = TableColumns(true);
+    if (now.isEmpty())
+        return true; // the table is gone
+    for (int i = 0; i < FieldCount(); ++i)
+        if (!now.contains(Fields(i).FieldName(), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+sqlite3_stmt *TKXSqliteDataSet::PrepareRows(const QString &Sql) const
+{
+    sqlite3_stmt *stmt = Prepare(Sql);
+    // A SELECT of its own prepared again answers whatever columns its tables have now.
+    if (FColumnsKnown && !ColumnsAsOpened(stmt)) {
+        sqlite3_finalize(stmt);
+        FailTableChanged();
+    }
+    return stmt;
 }
 
 sqlite3_stmt *TKXSqliteDataSet::Prepare(const QString &Sql, QString *Statement) const
@@ -286,16 +353,27 @@ void TKXSqliteDataSet::DoOpen()
         FDb = FOwnDb.get();
     }
     try {
+        // Every column by its name, so that a read prepared again after another program
+        // changed the table reads the same columns or fails, never the columns in new places.
+        // Each is named with its table: SQLite reads a lone quoted name that no column has
+        // (one deleted or renamed meanwhile) as a text, which would be read as the value.
+        if (!FTableName.isEmpty()) {
+            QStringList quoted;
+            const QString table = QuoteIdentifier(FTableName) + QLatin1Char('.');
+            for (const QString &c : TableColumns())
+                quoted << table + QuoteIdentifier(c) + QStringLiteral(" AS ") + QuoteIdentifier(c);
+            FColumns = quoted.isEmpty() ? QStringLiteral("*") : quoted.join(QLatin1Char(','));
+        }
         // A table is read in key order with the key last, so that a read ended while idle goes
         // on after the key it reached, and pages are read by key; a source without row keys
         // (a view, WITHOUT ROWID, a SELECT) goes on by counting.
         FKeyColumn = FindKeyColumn();
         if (!FKeyColumn.isEmpty()) {
-            FBaseSql = QStringLiteral("SELECT *, %1 AS %2 FROM %3 ORDER BY %1")
-                           .arg(FKeyColumn, KeyColumn, QuoteIdentifier(FTableName));
+            FBaseSql = QStringLiteral("SELECT %4, %1 AS %2 FROM %3 ORDER BY %1")
+                           .arg(FKeyColumn, KeyColumn, QuoteIdentifier(FTableName), FColumns);
             FCursor = Prepare(FBaseSql);
         } else if (!FTableName.isEmpty()) {
-            FBaseSql = QStringLiteral("SELECT * FROM ") + QuoteIdentifier(FTableName);
+            FBaseSql = QStringLiteral("SELECT ") + FColumns + QStringLiteral(" FROM ") + QuoteIdentifier(FTableName);
             FCursor = Prepare(FBaseSql);
         } else {
             FCursor = Prepare(FSQL, &FBaseSql);
@@ -321,6 +399,7 @@ void TKXSqliteDataSet::DoOpen()
             defs.push_back(def);
         }
         SetFieldDefs(defs);
+        FColumnsKnown = true;
     } catch (...) {
         ReleaseHandles();
         throw;
@@ -338,18 +417,9 @@ QString TKXSqliteDataSet::FindKeyColumn() const
         return {};
     // The first of SQLite's names for the rowid that no column has taken.
     const QString from = QStringLiteral(" FROM ") + QuoteIdentifier(FTableName) + QStringLiteral(" LIMIT 0");
-    QStringList columns;
-    {
-        const QByteArray sql = (QStringLiteral("SELECT *") + from).toUtf8();
-        sqlite3_stmt *probe = nullptr;
-        if (sqlite3_prepare_v2(FDb, sql.constData(), int(sql.size()), &probe, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(probe);
-            return {};
-        }
-        for (int i = 0; i < sqlite3_column_count(probe); ++i)
-            columns << QString::fromUtf8(sqlite3_column_name(probe, i));
-        sqlite3_finalize(probe);
-    }
+    const QStringList columns = TableColumns();
+    if (columns.isEmpty())
+        return {};
     for (const char *alias : {"rowid", "_rowid_", "oid"}) {
         if (columns.contains(QLatin1String(alias), Qt::CaseInsensitive))
             continue;
@@ -370,7 +440,7 @@ bool TKXSqliteDataSet::DoCanReadPages()
 std::vector<TKXDataSet::TKXKeyedRecord> TKXSqliteDataSet::ReadKeyed(const QString &Sql,
                                                                    const std::function<void(sqlite3_stmt *)> &Bind)
 {
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(Prepare(Sql), sqlite3_finalize);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(PrepareRows(Sql), sqlite3_finalize);
     Bind(stmt.get());
     std::vector<TKXKeyedRecord> page;
     TKXRecord row;
@@ -385,7 +455,7 @@ std::vector<TKXDataSet::TKXKeyedRecord> TKXSqliteDataSet::ReadKeyed(const QStrin
 
 std::vector<TKXDataSet::TKXKeyedRecord> TKXSqliteDataSet::DoReadPage(const QVariant *From, bool Backward, int Count)
 {
-    QString sql = QStringLiteral("SELECT *, %1 FROM %2").arg(FKeyColumn, QuoteIdentifier(FTableName));
+    QString sql = QStringLiteral("SELECT %3, %1 FROM %2").arg(FKeyColumn, QuoteIdentifier(FTableName), FColumns);
     if (From)
         sql += QStringLiteral(" WHERE %1 %2 ?1").arg(FKeyColumn, Backward ? QStringLiteral("<") : QStringLiteral(">"));
     sql += QStringLiteral(" ORDER BY %1%2 LIMIT ?2").arg(FKeyColumn, Backward ? QStringLiteral(" DESC") : QString());
@@ -401,8 +471,8 @@ std::vector<TKXDataSet::TKXKeyedRecord> TKXSqliteDataSet::DoReadPage(const QVari
 
 std::vector<TKXDataSet::TKXKeyedRecord> TKXSqliteDataSet::DoReadPageAt(int64_t Offset, int Count)
 {
-    const QString sql = QStringLiteral("SELECT *, %1 FROM %2 ORDER BY %1 LIMIT ?1 OFFSET ?2")
-                            .arg(FKeyColumn, QuoteIdentifier(FTableName));
+    const QString sql = QStringLiteral("SELECT %3, %1 FROM %2 ORDER BY %1 LIMIT ?1 OFFSET ?2")
+                            .arg(FKeyColumn, QuoteIdentifier(FTableName), FColumns);
     return ReadKeyed(sql, [&](sqlite3_stmt *Stmt) {
         sqlite3_bind_int(Stmt, 1, Count);
         sqlite3_bind_int64(Stmt, 2, Offset);
@@ -417,6 +487,8 @@ void TKXSqliteDataSet::ReleaseHandles()
     FCursorSql.clear();
     FCountSql.clear();
     FKeyColumn.clear();
+    FColumns.clear();
+    FColumnsKnown = false;
     FDb = nullptr;
     FOwnDb.reset();
 }
@@ -503,6 +575,15 @@ void TKXSqliteDataSet::BindLink(sqlite3_stmt *Stmt) const
     }
 }
 
+void TKXSqliteDataSet::CheckReprepared(sqlite3_stmt *Stmt) const
+{
+    // SQLite prepares a statement again by itself when another connection changed the
+    // schema; only then can its columns differ from those the dataset opened with. The
+    // count is reset, so each row costs one look.
+    if (sqlite3_stmt_status(Stmt, SQLITE_STMTSTATUS_REPREPARE, 1) > 0 && FColumnsKnown && !ColumnsAsOpened(Stmt))
+        FailTableChanged();
+}
+
 bool TKXSqliteDataSet::Step(sqlite3_stmt *Stmt, TKXRecord &Row)
 {
     const int rc = sqlite3_step(Stmt);
@@ -510,6 +591,7 @@ bool TKXSqliteDataSet::Step(sqlite3_stmt *Stmt, TKXRecord &Row)
         return false;
     if (rc != SQLITE_ROW)
         Fail("Cannot read '" + Name().toStdString() + "'");
+    CheckReprepared(Stmt);
     const int n = FieldCount();
     Row.resize(size_t(n));
     for (int i = 0; i < n; ++i)
@@ -525,7 +607,7 @@ bool TKXSqliteDataSet::DoFetchFirst(TKXRecord &Row)
     if (!FCursor || sql != FCursorSql) {
         sqlite3_finalize(FCursor);
         FCursor = nullptr;
-        FCursor = Prepare(sql);
+        FCursor = PrepareRows(sql);
         FCursorSql = sql;
     }
     BindLink(FCursor);
@@ -560,6 +642,7 @@ int64_t TKXSqliteDataSet::Skip(sqlite3_stmt *Stmt, int64_t Count)
             break;
         if (rc != SQLITE_ROW)
             Fail("Cannot read '" + Name().toStdString() + "'");
+        CheckReprepared(Stmt);
         if (Keyed())
             FLastKey = sqlite3_column_int64(Stmt, FieldCount());
         ++skipped;
@@ -576,7 +659,7 @@ bool TKXSqliteDataSet::Resume(bool From)
         if (sql != FCursorSql) {
             sqlite3_finalize(FCursor);
             FCursor = nullptr;
-            FCursor = Prepare(sql);
+            FCursor = PrepareRows(sql);
             FCursorSql = sql;
         }
         BindLink(FCursor);
@@ -590,7 +673,7 @@ bool TKXSqliteDataSet::Resume(bool From)
     if (sql != FCursorSql) {
         sqlite3_finalize(FCursor);
         FCursor = nullptr;
-        FCursor = Prepare(sql);
+        FCursor = PrepareRows(sql);
         FCursorSql = sql;
     }
     BindLink(FCursor);

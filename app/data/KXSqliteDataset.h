@@ -7,7 +7,11 @@
 // writer instead of failing at once. A table is read in the order of its row keys, and a
 // read ended while idle goes on after the key of the last record read, so rows another
 // connection added or deleted meanwhile never shift it; a SELECT of its own goes on by
-// counting the records it had read. Going
+// counting the records it had read. A table is read by the names of the columns it had when
+// it opened, never by their places: a field another program adds meanwhile is not read, and
+// one it deletes or renames makes every later read fail with the message that the table was
+// changed (so is a SELECT of its own whose columns change), rather than read each field from
+// its neighbour's column. Going
 // back starts the statement again; RecordCount asks the database (COUNT(*)) unless a filter
 // applies, which the base class evaluates in C++ record by record; nothing the user typed
 // is ever pasted into the SQL.
@@ -27,6 +31,7 @@
 #include "data/KXDataset.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -90,6 +95,10 @@ private:
     [[noreturn]] void Fail(const std::string &What) const;
     // One SELECT (comments and a ';' may follow it); Statement receives its text alone.
     sqlite3_stmt *Prepare(const QString &Sql, QString *Statement = nullptr) const;
+    // Prepare for a statement that answers records: its columns must be the fields.
+    sqlite3_stmt *PrepareRows(const QString &Sql) const;
+    // A row of Stmt, which SQLite prepared again, whose columns are not the fields: refused.
+    void CheckReprepared(sqlite3_stmt *Stmt) const;
     void ReleaseWhenIdle();
     QString LinkedSql(const QString &Select) const;
     void BindLink(sqlite3_stmt *Stmt) const;
@@ -101,6 +110,14 @@ private:
     QString FindKeyColumn() const;
     // Runs a page's SELECT (every field, then the key); Bind binds its parameters.
     std::vector<TKXKeyedRecord> ReadKeyed(const QString &Sql, const std::function<void(sqlite3_stmt *)> &Bind);
+    // The table's columns in table order; empty when it cannot be read. ReadSchema: as they
+    // are now, whatever another connection changed since this one last read the schema.
+    QStringList TableColumns(bool ReadSchema = false) const;
+    // Stmt answers the dataset's fields, by name and in order (then the row key when keyed).
+    bool ColumnsAsOpened(sqlite3_stmt *Stmt) const;
+    // After a read failed: the table lost a column the dataset reads, or is gone.
+    bool TableChanged() const;
+    [[noreturn]] void FailTableChanged() const;
     // Starts the read again where it was: after the last key read (From: at it), or by
     // passing over the records read. False when the records read are no longer there.
     bool Resume(bool From = false);
@@ -114,6 +131,8 @@ private:
     sqlite3 *FDb = nullptr;           // the connection read while open
     QString FBaseSql;                 // the SELECT of every record
     QString FKeyColumn;               // the rowid's name; "" when the source has none
+    QString FColumns;                 // a table's columns as opened, quoted, comma-separated
+    bool FColumnsKnown = false;       // the fields are the open source's columns
     sqlite3_stmt *FCursor = nullptr;  // stepped forward by the fetches
     QString FCursorSql;               // the text FCursor was prepared from
     sqlite3_stmt *FCount = nullptr;   // COUNT(*) under the current link

@@ -31,6 +31,20 @@ void TKXMainCommands::ConnectDataCommands()
         };
 }
 
+void TKXMainCommands::RunDatabaseWork(const std::function<void()> &Work)
+{
+    struct TScope {
+        TKXMainCommands &Commands;
+        explicit TScope(TKXMainCommands &C) : Commands(C) { ++Commands.FDatabaseWork; }
+        ~TScope()
+        {
+            if (--Commands.FDatabaseWork == 0 && Commands.OnDatabaseWorkEnded)
+                Commands.OnDatabaseWorkEnded();
+        }
+    } scope(*this);
+    Work();
+}
+
 void TKXMainCommands::DataDefExecute()
 {
     if (!FDM)

@@ -264,15 +264,15 @@ void TKXMainCommands::ConnectActions()
     };
     Connect("CopyData", [this, needData] {
         needData();
-        CopyDataExecute(*FDM, Opcions());
+        RunDatabaseWork([this] { CopyDataExecute(*FDM, Opcions()); });
     });
     Connect("RecoverData", [this, needData] {
         needData();
-        RecoverDataExecute(*FDM, *FLabel, Opcions());
+        RunDatabaseWork([this] { RecoverDataExecute(*FDM, *FLabel, Opcions()); });
     });
     Connect("Compact", [this, needData] {
         needData();
-        CompactExecute(*FDM, Opcions());
+        RunDatabaseWork([this] { CompactExecute(*FDM, Opcions()); });
     });
     for (const char *name : {"CopyData", "RecoverData", "Compact"})
         FRibbon.Actions().MarkAvailable(QString::fromLatin1(name));

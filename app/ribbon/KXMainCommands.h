@@ -161,6 +161,11 @@ public:
     void ApplyCurrentFilter(bool Apply);
     // The printer entries, in the system's order.
     std::vector<QAction *> PrinterActions() const { return FPrinterActions; }
+    // A copy, restore or compaction of the database under way. While one waits for the file
+    // the window's events run, so a close request can arrive: the window keeps it until
+    // OnDatabaseWorkEnded, run when the last of them has ended.
+    bool DatabaseWorkRunning() const { return FDatabaseWork > 0; }
+    std::function<void()> OnDatabaseWorkEnded;
 
     // --- Component events and the status bar -------------------------------------------------
     void KXEditorSelectChange(TObject *Sender);
@@ -184,6 +189,8 @@ private:
     void ConnectActions();
     // The data commands and the filter chooser.
     void ConnectDataCommands();
+    // Runs Work as database work (DatabaseWorkRunning).
+    void RunDatabaseWork(const std::function<void()> &Work);
     void HookEvents();
     void ToolExecute(QAction *Action, TKXDrawTool Tool);
     void ZoomExecute(QAction *Action, TKXZoom Zoom);
@@ -212,6 +219,7 @@ private:
     TKXUnits FSizeUnits = TKXUnits::unMM; // the units the size box was filled for
     std::vector<QAction *> FPrinterActions;
     QActionGroup *FPrinterGroup = nullptr;
+    int FDatabaseWork = 0; // database commands under way
 };
 
 } // namespace kx

@@ -212,6 +212,7 @@ const TMessageKey MessageKeys[] = {
     {"translate", "KXTfonewfield", &M::KXTfonewfield},
     {"error", "KXEOpenTable", &M::KXEOpenTable},
     {"error", "KXEDatabaseLocked", &M::KXEDatabaseLocked},
+    {"error", "KXETableChanged", &M::KXETableChanged},
     {"wizard", "KXWzdHFile1", &M::KXWzdHFile1},
     {"wizard", "KXWzdHFile2", &M::KXWzdHFile2},
     {"wizard", "KXWzdHFile3", &M::KXWzdHFile3},

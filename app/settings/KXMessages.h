@@ -206,6 +206,10 @@ struct TKXMessages {
     QString KXEOpenTable = QStringLiteral("ERROR OPENNING TABLE"); // followed by the tables' names
     QString KXEDatabaseLocked =
         QStringLiteral("Another program is using the database. Close it, or wait until it has finished, and try again.");
+    // A table another program changed while it was open here ("%1": the table).
+    QString KXETableChanged = QStringLiteral(
+        "The table \"%1\" was changed by another program after it was opened here: its records are not read "
+        "until the data is opened again.");
 
     // --- [navdata]: the record navigator's hints -----------------------------------------
     QString KXNFirstRecord = QStringLiteral("First record");

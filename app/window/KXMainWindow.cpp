@@ -5,6 +5,7 @@
 #include "catalogue/KXLabelDefsFile.h"
 #include "core/KXIniFile.h"
 #include "data/KXDataModule.h"
+#include "data/KXDatabaseCopy.h"
 #include "document/KXSetup.h"
 #include "editor/KXEditor.h"
 #include "inspector/KXInspectorComponent.h"
@@ -35,6 +36,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -210,6 +212,13 @@ void TFMain::BuildRibbon()
     targets.DataModule = FDM;
     targets.Window = this;
     FCommands = std::make_unique<TKXMainCommands>(*FRibbon, *FStatBar, targets);
+    // A close that arrived during a database copy, restore or compaction, once it has ended.
+    FCommands->OnDatabaseWorkEnded = [this] {
+        if (!FCloseDeferred)
+            return;
+        FCloseDeferred = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    };
 
     // The application menu's Language entry lists the language files; the status bar's
     // second panel names the one in use ("english" until an entry matches).
@@ -238,6 +247,12 @@ void TFMain::FormCreate(const TKXStartOptions &Start)
         FWindow.MRU << QString();
 
     LoadOptions();
+    // What backups killed before they were whole left in the backup folders.
+    if (FHasDataRoot) {
+        RemoveStalePartialCopies(o.UserBackupData, o.DataFile);
+        if (QFileInfo(o.PathBackupData) != QFileInfo(o.UserBackupData))
+            RemoveStalePartialCopies(o.PathBackupData, o.DataFile);
+    }
     FLanguages->RebuildLanguageActions();
     ApplyLanguage();
     FEditor->SetInspector(FInspector);
@@ -453,6 +468,14 @@ bool TFMain::FormCloseQuery()
 
 void TFMain::closeEvent(QCloseEvent *Event)
 {
+    // A database copy, restore or compaction lets the window's events run while it waits for
+    // the file; closing then would write the settings and end the program under the command
+    // (and the data module with it). The close waits until the command has ended.
+    if (FCommands && FCommands->DatabaseWorkRunning()) {
+        FCloseDeferred = true;
+        Event->ignore();
+        return;
+    }
     // The tour goes first: its demonstration element must not reach the save question.
     if (FTour)
         FTour->close();

@@ -4,11 +4,13 @@
 // recent file, the templates' entry points, the caption; the commands other than saving are
 // in KXFileCommands.cpp).
 //
-// Start (constructor): the data root and its folders, program.ini, the Language menu and the
-// stored language (captions, messages, the label's dialogs and the inspector), the database,
-// then a label named on the command line.
+// Start (constructor): the data root and its folders, program.ini, the stale partial copies
+// that killed database backups left in the backup folders, the Language menu and the stored
+// language (captions, messages, the label's dialogs and the inspector), the database, then a
+// label named on the command line.
 // Close: a modified label is offered for saving (Cancel keeps the window open; a save that
-// fails is shown and the window stays), then program.ini is written once.
+// fails is shown and the window stays), then program.ini is written once. A close that comes
+// while a database copy, restore or compaction runs waits until it has ended.
 //
 // Commands are QActions named as the program names them ("FileNew", "FileOpen", "FileSave",
 // "FileSaveAs", "ProgramSalir", "EditDelete", "Preview", "Print" ...), found with Action().
@@ -295,6 +297,7 @@ private:
     bool FShown = false;           // the splitter and the inspector have their real sizes
     bool FFirstStart = false;      // no window size stored yet: sized to the ribbon when shown
     bool FSettingsWritten = false;
+    bool FCloseDeferred = false;   // a close came during database work (closeEvent)
 };
 
 } // namespace kx

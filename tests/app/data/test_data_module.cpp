@@ -780,6 +780,41 @@ TEST_F(DataCatalogue, EmptyCatalogueUnbindsTheLabel)
 }
 
 // Datasets reading through one shared connection keep cursors of their own.
+// Another instance deletes a field the program's own way while this one has the table open:
+// the next read says that the table was changed, and never shows a field's value under
+// another field's name. Opened again, the table is read as it is now.
+TEST_F(DataCatalogue, AFieldAnotherInstanceDeletesIsNeverReadFromItsNeighbour)
+{
+    TKXCustomLab lab;
+    lab.SetDataMod(dm.get());
+    dm->CargaDatos(lab);
+    TKXDataTable *t = dm->GetTableById(customers);
+    ASSERT_TRUE(t && t->Active());
+    t->First();
+    ASSERT_EQ(t->FieldByName("NAME").AsString(), "Ann");
+    t->ReleaseRead();
+
+    TDM other(file);
+    ASSERT_TRUE(other.ConectaDatosSqlite()) << other.LastError().toStdString();
+    other.DeleteFieldSqlite(other.GetFieldID("NAME", customers));
+    try {
+        t->Next();
+        ADD_FAILURE() << "NAME read as " << t->FieldByName("NAME").AsString().toStdString();
+    } catch (const EKxError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The table \"CUSTOMERS\" was changed by another program"))
+            << e.what();
+    }
+
+    dm->ActivaParaDatos(false);
+    dm->ActivaParaDatos(true);
+    t->First();
+    EXPECT_EQ(t->FindField("NAME"), nullptr);
+    EXPECT_EQ(t->FieldByName("BORN").AsFloat(), 45352.0);
+    t->Next();
+    EXPECT_EQ(t->FieldByName("BORN").AsFloat(), 45000.5);
+    prompts.ExpectMessages(0);
+}
+
 TEST_F(DataCatalogue, TablesShareOneReadConnection)
 {
     auto reader = TKXSqliteDataSet::OpenReadConnection(file);

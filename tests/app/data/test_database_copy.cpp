@@ -13,9 +13,11 @@
 #include "ribbon/KXDataCommands.h"
 #include "settings/KXOpcions.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,7 +25,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 using namespace kx;
 
@@ -113,6 +120,115 @@ TEST_F(DatabaseCopy, CopiesGetDatedNamesAndNoMakesNone)
 
 // A writer adds a row to two tables in one transaction, over and over: every copy holds a
 // whole number of those transactions and passes SQLite's integrity check.
+// The backup folder the person chose in the program options is where copies go, not the
+// default one; the default serves only while none is chosen.
+TEST_F(DatabaseCopy, TheChosenBackupFolderWinsOverTheDefault)
+{
+    options.PathBackupData = dir.filePath("Data/Backup");
+    options.UserBackupData = dir.filePath("Chosen");
+    zt::TKXScriptedPrompts prompts;
+    prompts.AnswerMessage(idYes);
+    ASSERT_TRUE(CopyDataExecute(dm, options)) << prompts.Errors().join(' ').toStdString();
+    EXPECT_EQ(QDir(dir.filePath("Chosen")).entryList(QDir::Files), QStringList{Dated()});
+    EXPECT_FALSE(QDir(options.PathBackupData).exists());
+
+    options.UserBackupData.clear();
+    prompts.AnswerMessage(idYes);
+    ASSERT_TRUE(CopyDataExecute(dm, options)) << prompts.Errors().join(' ').toStdString();
+    EXPECT_EQ(QDir(options.PathBackupData).entryList(QDir::Files), QStringList{Dated()});
+    EXPECT_EQ(QDir(dir.filePath("Chosen")).entryList(QDir::Files), QStringList{Dated()});
+}
+
+// Run by PartialCopiesOfAKilledBackupGoAtTheNextCopyAndNothingElse in a process of its own,
+// which is killed while the copy waits for the database.
+TEST_F(DatabaseCopy, CopyToBeKilled)
+{
+    const char *source = std::getenv("ZT_KILLED_COPY_SOURCE");
+    const char *target = std::getenv("ZT_KILLED_COPY_TARGET");
+    if (!source || !target)
+        GTEST_SKIP() << "run by PartialCopiesOfAKilledBackupGoAtTheNextCopyAndNothingElse only";
+    BackupDatabase(QString::fromUtf8(source), QString::fromUtf8(target));
+    ADD_FAILURE() << "the copy ended before it was killed";
+}
+
+// A backup killed while it copies leaves its partial copy (and, killed while writing, the
+// copy's journal) in the backup folder. The next copy removes those of the program's own that
+// have not been written for a minute; a younger one may be another instance's copy under way,
+// and every other file stays.
+TEST_F(DatabaseCopy, PartialCopiesOfAKilledBackupGoAtTheNextCopyAndNothingElse)
+{
+    const QString folder = options.UserBackupData;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        // A real copy, held up by another connection's lock, killed once its file is there.
+        Peer lock(file);
+        lock.Exec("BEGIN EXCLUSIVE");
+        QProcess copy;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZT_KILLED_COPY_SOURCE", file);
+        env.insert("ZT_KILLED_COPY_TARGET", BackupFileName(folder, options.DataFile));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        copy.setProcessEnvironment(env);
+        copy.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DatabaseCopy.CopyToBeKilled"});
+        ASSERT_TRUE(copy.waitForStarted());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (QDir(folder).entryList({"*.partial"}, QDir::Files).isEmpty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        copy.kill();
+        ASSERT_TRUE(copy.waitForFinished());
+        lock.Exec("COMMIT");
+    }
+    const QStringList killed = QDir(folder).entryList({"*.partial"}, QDir::Files);
+    ASSERT_EQ(killed.size(), 1) << "the copy left its partial file";
+    const QString partial = folder + "/" + killed[0];
+    const auto write = [&](const QString &Name) {
+        QFile f(folder + "/" + Name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << Name.toStdString();
+        f.write("x");
+    };
+    const auto age = [&](const QString &Path) {
+        const time_t then = ::time(nullptr) - 3600;
+        const struct utimbuf times{then, then};
+        EXPECT_EQ(::utime(QFile::encodeName(Path).constData(), &times), 0) << Path.toStdString();
+    };
+    write(killed[0] + "-journal"); // killed while it wrote
+    const QStringList ours = {killed[0], killed[0] + "-journal", "zantor_data_1_2_2024_3.db.0badf00d.partial"};
+    write(ours[2]);
+    const QStringList others = {
+        "zantor_data_1_2_2024.db",                          // a backup
+        "zantor_data_1_2_2024.db.0123abcd.partial.old",     // not named as a copy names it
+        "zantor_data_1_2_2024.db.0123abcd9.partial",
+        "zantor_data_1_2_2024.db.0123ABCD.partial",
+        "zantor_data.db.0123abcd.partial",
+        "other_1_2_2024.db.0123abcd.partial",                // another database's
+        "notes.partial",
+    };
+    for (const QString &name : others)
+        write(name);
+    // A link named as a copy is not followed, nor removed.
+    const QString outside = dir.filePath("outside.db");
+    ASSERT_TRUE(QFile(outside).open(QIODevice::WriteOnly));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                        QFile::encodeName(folder + "/zantor_data_2_2_2024.db.00000000.partial").constData()),
+              0);
+    for (const QString &name : ours + others)
+        age(folder + "/" + name);
+    age(outside);
+    write("zantor_data_5_2_2024.db.0a0b0c0d.partial"); // young: another instance's copy under way
+
+    EXPECT_EQ(RemoveStalePartialCopies(folder, options.DataFile, std::chrono::seconds(7200)), 0)
+        << "none is two hours old";
+    zt::TKXScriptedPrompts prompts;
+    prompts.AnswerMessage(idYes);
+    ASSERT_TRUE(CopyDataExecute(dm, options)) << prompts.Errors().join(' ').toStdString();
+    QStringList expected = others;
+    // ... and the new backup, under the dated name the killed copy aimed at.
+    expected << "zantor_data_2_2_2024.db.00000000.partial" << "zantor_data_5_2_2024.db.0a0b0c0d.partial" << Dated();
+    expected.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name), expected);
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
 TEST_F(DatabaseCopy, BackupIsOneConsistentStateWhileAnotherConnectionWrites)
 {
     Peer(file).Exec("CREATE TABLE A(N INTEGER); CREATE TABLE B(N INTEGER, PAD BLOB);");

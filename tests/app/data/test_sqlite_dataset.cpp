@@ -4,6 +4,7 @@
 #include "data/KXSqliteDataset.h"
 
 #include "GuiApp.h"
+#include "SqlitePeer.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -632,6 +633,115 @@ TEST_F(SqliteDataset, PagesOnlyWhereTheOrderIsTheTablesRowid)
     // The filter off again: pages again.
     filtered->SetFiltered(false);
     EXPECT_TRUE(filtered->CanReadPages());
+}
+
+// Another program changes a table while a dataset over it is open (a second connection, held
+// open as another instance holds its own). Each field is read from its own column, or the
+// read is refused with the message that the table was changed: never a field from its
+// neighbour's column, nor the row key from a new column.
+TEST_F(SqliteDataset, ATableAnotherProgramChangedIsReadByNameOrRefused)
+{
+    zt::RequireGuiApp();
+    enum class TRead { Next, First, Page, Idle };
+    const struct {
+        const char *What;
+        const char *Change;
+        TRead How;
+        bool Refused; // else the records as they were
+    } cases[] = {
+        {"a field deleted, then the next record", "ALTER TABLE ITEMS DROP COLUMN CODE", TRead::Next, true},
+        {"a field deleted, then the first record", "ALTER TABLE ITEMS DROP COLUMN CODE", TRead::First, true},
+        {"a field deleted, then a page", "ALTER TABLE ITEMS DROP COLUMN CODE", TRead::Page, true},
+        {"a field renamed", "ALTER TABLE ITEMS RENAME COLUMN PRICE TO COST", TRead::Next, true},
+        {"the table deleted", "DROP TABLE ITEMS", TRead::Next, true},
+        {"a field added, then the next record", "ALTER TABLE ITEMS ADD COLUMN EXTRA VARCHAR(5) DEFAULT 'zz'",
+         TRead::Next, false},
+        {"a field added, then the first record", "ALTER TABLE ITEMS ADD COLUMN EXTRA INTEGER DEFAULT 7",
+         TRead::First, false},
+        {"a field added, then a page", "ALTER TABLE ITEMS ADD COLUMN EXTRA INTEGER DEFAULT 7", TRead::Page, false},
+        {"a field added, then reads left idle", "ALTER TABLE ITEMS ADD COLUMN EXTRA INTEGER DEFAULT 7", TRead::Idle,
+         false},
+    };
+    const QString changed = QStringLiteral("The table \"ITEMS\" was changed by another program");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        Exec("DROP TABLE IF EXISTS ITEMS;"
+             "CREATE TABLE ITEMS(ID_TABLE INTEGER PRIMARY KEY AUTOINCREMENT, CODE VARCHAR(5), NAME VARCHAR(20),"
+             " PRICE REAL);"
+             "INSERT INTO ITEMS(CODE, NAME, PRICE) VALUES ('c1', 'Ann', 1.5), ('c2', 'Bob', 2.5), ('c3', 'Cid', 3.5)");
+        zt::SqlitePeer other(file);
+        auto t = Table("ITEMS");
+        t->Open();
+        t->First();
+        ASSERT_EQ(t->FieldByName("NAME").AsString(), "Ann");
+        t->ReleaseRead();
+        other.Exec(QString::fromLatin1(c.Change));
+
+        std::function<QStringList()> read;
+        switch (c.How) {
+        case TRead::Next: // the rest of the records, by Next
+        case TRead::Idle: // ... the read ended after every record
+            read = [&] {
+                QStringList rows;
+                // At most a few: a key read from the wrong column reads records again.
+                for (t->Next(); !t->Eof() && rows.size() < 6; t->Next()) {
+                    rows << t->FieldByName("NAME").AsString() + QLatin1Char('=') + t->FieldByName("PRICE").AsString();
+                    if (c.How == TRead::Idle)
+                        t->ReleaseRead();
+                }
+                return rows;
+            };
+            break;
+        case TRead::First:
+            read = [&] {
+                t->First();
+                return QStringList{t->FieldByName("NAME").AsString() + QLatin1Char('=') +
+                                   t->FieldByName("PRICE").AsString()};
+            };
+            break;
+        case TRead::Page:
+            read = [&] {
+                QStringList rows;
+                for (const auto &r : t->ReadPage(nullptr, false, 5))
+                    rows << QStringLiteral("%1:%2").arg(r.Key.toLongLong()).arg(r.Values.at(2).toString());
+                return rows;
+            };
+            break;
+        }
+        if (c.Refused) {
+            try {
+                const QStringList rows = read();
+                ADD_FAILURE() << "read " << rows.join(' ').toStdString();
+            } catch (const EKxError &e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(changed)) << e.what();
+            }
+            continue;
+        }
+        const QStringList expected = c.How == TRead::Page    ? QStringList{"1:Ann", "2:Bob", "3:Cid"}
+                                     : c.How == TRead::First ? QStringList{"Ann=1.5"}
+                                                             : QStringList{"Bob=2.5", "Cid=3.5"};
+        EXPECT_EQ(read(), expected);
+        EXPECT_EQ(t->FieldCount(), 4) << "the field added is not read";
+    }
+
+    // A SELECT of its own that SQLite prepares again with the table's new columns.
+    Exec("DROP TABLE ITEMS; CREATE TABLE ITEMS(CODE VARCHAR(5), NAME VARCHAR(20), PRICE REAL);"
+         "INSERT INTO ITEMS VALUES ('c1', 'Ann', 1.5), ('c2', 'Bob', 2.5)");
+    zt::SqlitePeer other(file);
+    TKXSqliteDataSet select("SEL");
+    select.SetDatabaseName(file);
+    select.SetSQL("SELECT * FROM ITEMS");
+    select.Open();
+    select.First();
+    select.ReleaseRead();
+    other.Exec("ALTER TABLE ITEMS DROP COLUMN CODE");
+    try {
+        select.Next();
+        ADD_FAILURE() << "NAME read as " << select.FieldByName("NAME").AsString().toStdString();
+    } catch (const EKxError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("The table \"SEL\" was changed by another program"))
+            << e.what();
+    }
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "SavedEnvironment.h"
 #include "EditorFixture.h"
 #include "ScriptedPrompts.h"
+#include "SqlitePeer.h"
 #include "component/KXLab.h"
 #include "core/KXIniFile.h"
 #include "data/KXDataModule.h"
+#include "data/KXDatabaseCopy.h"
 #include "editor/KXEditor.h"
 #include "elements/KXImage.h"
 #include "elements/KXShapes.h"
@@ -16,6 +18,7 @@
 #include "window/KXMainWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,8 +30,11 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -631,6 +637,99 @@ TEST_F(MainWindowTest, TheStartRemovesStaleCopiesOfTheSettingsFileAndTheLabelLis
     for (const QString &kept : {young, other, visible, longer, listBackup})
         EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
     prompts.ExpectMessages(0);
+}
+
+// What backups killed before they were whole left in the backup folders (the default one and
+// the one chosen in the options) goes at the start; a young partial copy may be another
+// instance's copy under way and stays, as does every file not named as a copy names them.
+TEST_F(MainWindowTest, TheStartRemovesStalePartialCopiesOfTheDatabase)
+{
+    const QString chosen = tmp.filePath(QStringLiteral("copies"));
+    WriteAll(Ini(), ("[options]\nregext=1\nUserBackupData=" + chosen + "\n").toUtf8());
+    const QString backup = Root() + QStringLiteral("/Data/Backup/");
+    const auto make = [&](const QString &File, bool Old) {
+        WriteAll(File, "x");
+        if (Old) {
+            const time_t then = ::time(nullptr) - 3600;
+            const struct utimbuf times{then, then};
+            EXPECT_EQ(::utime(QFile::encodeName(File).constData(), &times), 0);
+        }
+        return File;
+    };
+    const QStringList stale = {
+        make(backup + QStringLiteral("zantor_data_3_4_2025.db.89abcdef.partial"), true),
+        make(backup + QStringLiteral("zantor_data_3_4_2025.db.89abcdef.partial-journal"), true),
+        make(chosen + QStringLiteral("/zantor_data_3_4_2025_2.db.00c0ffee.partial"), true),
+    };
+    const QStringList kept = {
+        make(backup + QStringLiteral("zantor_data_3_4_2025.db"), true),
+        make(backup + QStringLiteral("zantor_data_3_4_2025.db.0123abcd.partial"), false),
+        make(chosen + QStringLiteral("/zantor_data_3_4_2025.db.partial"), true),
+        make(chosen + QStringLiteral("/labels_3_4_2025.db.0123abcd.partial"), true),
+    };
+    Start();
+    for (const QString &gone : stale)
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+    for (const QString &file : kept)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    prompts.ExpectMessages(0);
+}
+
+// A database copy or restore held up by another program's lock lets the window's events run
+// while it waits. A close request arriving then, as the window system sends one, leaves the
+// window (and the data module the command uses) as they are; the command ends as it would,
+// and then the window closes.
+TEST_F(MainWindowTest, ACloseDuringABackupWaitsUntilTheBackupHasEnded)
+{
+    const struct {
+        const char *Command;
+        const char *Done;
+    } cases[] = {
+        {"CopyData", "Backup database created"},
+        {"RecoverData", "Copy database recovered"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Command);
+        TFMain &w = Start();
+        Show();
+        ASSERT_TRUE(dm->Connected());
+        const QString copy = tmp.filePath(QStringLiteral("restore-me.db"));
+        QFile::remove(copy);
+        BackupDatabase(dm->DatabaseFile(), copy);
+        QDir(Root() + QStringLiteral("/Data/Backup")).removeRecursively();
+
+        zt::SqlitePeer lock(dm->DatabaseFile());
+        sqlite3_busy_timeout(lock.Db(), 5000);
+        lock.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        bool accepted = true, visible = false, written = true;
+        QTimer::singleShot(300, &w, [&] {
+            QCloseEvent close;
+            QApplication::sendEvent(w.windowHandle(), &close);
+            accepted = close.isAccepted();
+            visible = w.isVisible();
+            written = w.SettingsWritten();
+            // The lock ends a little later: the command is still waiting now.
+            QTimer::singleShot(300, &w, [&] { lock.Exec(QStringLiteral("COMMIT")); });
+        });
+        if (QLatin1String(c.Command) == QLatin1String("RecoverData"))
+            prompts.AnswerOpen(copy);
+        prompts.AnswerMessage(idYes);
+        const int before = int(prompts.Infos().size());
+        w.Action(QString::fromLatin1(c.Command))->trigger();
+
+        EXPECT_FALSE(accepted) << "the close was kept";
+        EXPECT_TRUE(visible);
+        EXPECT_FALSE(written) << "the settings were written under the command";
+        EXPECT_EQ(prompts.Infos().mid(before), QStringList{QString::fromLatin1(c.Done)}) << prompts.Errors().join(' ').toStdString();
+        EXPECT_EQ(QDir(Root() + QStringLiteral("/Data/Backup")).entryList(QDir::Files).size(), 1);
+        EXPECT_TRUE(dm->Connected());
+        EXPECT_TRUE(w.isVisible()) << "the close waits for the event loop";
+        // Then the close goes through.
+        for (int i = 0; i < 100 && w.isVisible(); ++i)
+            QTest::qWait(10);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(w.SettingsWritten());
+    }
 }
 
 } // namespace
