@@ -6,6 +6,8 @@
 //   XLSX, 100,000 rows (written with libxlsxwriter): the sheet list under 100 ms, the first
 //     page of records under 400 ms, the whole read at least 5 times faster than openpyxl's
 //     read-only mode (BM_OpenpyxlReadOnly).
+//   XLSX with 100,000 custom number formats and 100,000 cell formats: opening a sheet costs
+//     time linear in the styles part (BM_XlsxManyCellFormatsOpen).
 //   XLS, 65,535 rows (written with python3-xlwt): the first page under 1 s.
 //   A label linked to the 100,000-row CSV: its load at most 50 ms slower than the same label
 //     without the link.
@@ -17,6 +19,7 @@
 #include "data/external/KXAdoDataSet.h"
 #include "data/external/KXCsvDataSet.h"
 #include "data/external/KXCsvReader.h"
+#include "data/external/KXXlsxReader.h"
 #include "dialogs/KXRecordModel.h"
 #include "document/KXBaseLab.h"
 #include "elements/KXText.h"
@@ -101,6 +104,27 @@ QString XlsxFile()
         worksheet_write_string(ws, r, 7, ("S-" + std::to_string(i % 40)).c_str(), nullptr);
         worksheet_write_string(ws, r, 8, ("Supplier " + std::to_string(i % 13)).c_str(), nullptr);
         worksheet_write_number(ws, r, 9, 1 + i % 3, nullptr);
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::abort();
+    return file;
+}
+
+// A styles part of 100,000 custom number formats and 100,000 cell formats, one for each cell
+// of a column (libxlsxwriter writes only the formats cells use), every format a number
+// format with quoted text.
+QString XlsxManyFormatsFile()
+{
+    const QString file = WorkDir().filePath(QStringLiteral("formats.xlsx"));
+    if (QFile::exists(file))
+        return file;
+    lxw_workbook *wb = workbook_new(file.toUtf8().constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Formats");
+    worksheet_write_string(ws, 0, 0, "Value", nullptr);
+    for (int i = 0; i < Rows; ++i) {
+        lxw_format *f = workbook_add_format(wb);
+        format_set_num_format(f, ("0.00\" u" + std::to_string(i) + "\"").c_str());
+        worksheet_write_number(ws, lxw_row_t(i + 1), 0, i, f);
     }
     if (workbook_close(wb) != LXW_NO_ERROR)
         std::abort();
@@ -289,6 +313,19 @@ void BM_XlsxWholeRead(benchmark::State &State)
     }
 }
 BENCHMARK(BM_XlsxWholeRead)->Unit(benchmark::kMillisecond);
+
+// Opening a sheet of a workbook with 100,000 custom number formats and 100,000 cell formats:
+// the styles part is read once and its cell formats matched to the number formats in time
+// linear in the part.
+void BM_XlsxManyCellFormatsOpen(benchmark::State &State)
+{
+    const QString file = XlsxManyFormatsFile();
+    for (auto _ : State) {
+        TKXXlsxReader book(file);
+        benchmark::DoNotOptimize(book.OpenSheet(QStringLiteral("Formats$")));
+    }
+}
+BENCHMARK(BM_XlsxManyCellFormatsOpen)->Unit(benchmark::kMillisecond);
 
 void BM_OpenpyxlReadOnly(benchmark::State &State)
 {
@@ -522,6 +559,7 @@ int main(int argc, char **argv)
     // The files before any clock runs.
     CsvFile();
     XlsxFile();
+    XlsxManyFormatsFile();
     XlsFile();
     SqliteFile();
     LabelFile(true);
