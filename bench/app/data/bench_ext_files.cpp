@@ -8,6 +8,8 @@
 //     read-only mode (BM_OpenpyxlReadOnly).
 //   XLSX with 100,000 custom number formats and 100,000 cell formats: opening a sheet costs
 //     time linear in the styles part (BM_XlsxManyCellFormatsOpen).
+//   XLSX whose shared strings are 250 MiB of empty entries: refused at the cap, not read whole
+//     (BM_XlsxEmptySharedStringsRefused).
 //   XLS, 65,535 rows (written with python3-xlwt): the first page under 1 s.
 //   A label linked to the 100,000-row CSV: its load at most 50 ms slower than the same label
 //     without the link.
@@ -15,6 +17,7 @@
 // The files are made once, before any clock runs, in a temporary folder.
 #include "BenchApp.h"
 
+#include "core/KXError.h"
 #include "data/KXSqliteDataset.h"
 #include "data/external/KXAdoDataSet.h"
 #include "data/external/KXCsvDataSet.h"
@@ -140,6 +143,31 @@ double PythonSeconds(const QString &Script)
         return -1;
     const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
     return lines.isEmpty() ? -1 : lines.last().toDouble();
+}
+
+// Shared strings of 250 MiB of empty entries ("<si/>", about 52 million) in an archive of a
+// few hundred kilobytes, written with Python's zipfile.
+QString XlsxEmptyStringsFile()
+{
+    const QString file = WorkDir().filePath(QStringLiteral("strings.xlsx"));
+    if (QFile::exists(file))
+        return file;
+    PythonSeconds(QStringLiteral(
+        "import zipfile\n"
+        "z = zipfile.ZipFile('%1', 'w', zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+        "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>')\n"
+        "z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData></worksheet>')\n"
+        "with z.open('xl/sharedStrings.xml', 'w', force_zip64=True) as f:\n"
+        "    f.write(b'<sst>')\n"
+        "    block = b'<si/>' * (1 << 20)\n"
+        "    for i in range(50):\n"
+        "        f.write(block)\n"
+        "    f.write(b'</sst>')\n"
+        "z.close()\n"
+        "print(0)\n")
+                      .arg(file));
+    return file;
 }
 
 QString XlsFile()
@@ -326,6 +354,23 @@ void BM_XlsxManyCellFormatsOpen(benchmark::State &State)
     }
 }
 BENCHMARK(BM_XlsxManyCellFormatsOpen)->Unit(benchmark::kMillisecond);
+
+// Opening the sheet of that workbook: refused once the shared strings pass their cap, after
+// reading a fraction of the part.
+void BM_XlsxEmptySharedStringsRefused(benchmark::State &State)
+{
+    const QString file = XlsxEmptyStringsFile();
+    for (auto _ : State) {
+        TKXXlsxReader book(file);
+        try {
+            book.OpenSheet(QStringLiteral("S$"));
+            State.SkipWithError("the shared strings were read whole");
+            break;
+        } catch (const EKxError &) {
+        }
+    }
+}
+BENCHMARK(BM_XlsxEmptySharedStringsRefused)->Unit(benchmark::kMillisecond);
 
 void BM_OpenpyxlReadOnly(benchmark::State &State)
 {
@@ -560,6 +605,7 @@ int main(int argc, char **argv)
     CsvFile();
     XlsxFile();
     XlsxManyFormatsFile();
+    XlsxEmptyStringsFile();
     XlsFile();
     SqliteFile();
     LabelFile(true);
