@@ -975,10 +975,14 @@ public:
             int first = FirstValue(header);
             for (const auto &r : FAhead)
                 first = std::min(first, FirstValue(r));
-            if (first > 0) {
+            // A used range that the sheet states (its dimension) and that starts in that
+            // same column spares the look: nothing lies left of it.
+            if (first > 0 && first != FDimensionCol) {
                 std::vector<TCell> row;
                 while (first > 0 && ReadCells(row))
                     first = std::min(first, FirstValue(row));
+            }
+            if (first > 0) {
                 FArea.FirstCol = first;
                 ReadHead(header);
             }
@@ -1121,6 +1125,12 @@ private:
                 FInData = true;
                 continue;
             }
+            if (name == "dimension" && !FInData) {
+                // "C3:D5": the first column of the used range as the sheet states it.
+                const std::string_view ref = x.Attr("ref");
+                FDimensionCol = ref.empty() ? -1 : ColumnOf(ref);
+                continue;
+            }
             if (!FInData || name != "row")
                 continue;
             // Rows without a number follow the one before.
@@ -1255,6 +1265,7 @@ private:
     std::unique_ptr<TSheetScanner> FXml;
     bool FInData = false;
     int FRow = 0; // the number of the last row met
+    int FDimensionCol = -1; // the first column of the sheet's stated used range; -1 for none
     bool FFresh = false; // the stream stands right after the sampled rows
     std::vector<TKXFieldDef> FFields;
     std::vector<std::vector<TCell>> FAhead; // the sampled rows, served first
