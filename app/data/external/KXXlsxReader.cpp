@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -768,10 +770,22 @@ struct TKXXlsxArea {
 
 namespace {
 
-// The area a defined name refers to when it is one rectangle of one of Sheets
-// ("Sheet1!$A$1:$C$10", "'My Sheet'!$B$2", "Data!$A:$C", "Data!$2:$9"); false for anything
-// else (formulas, constants, several areas, other workbooks, #REF!).
-bool ParseNamedArea(const QString &Formula, const QStringList &Sheets, TKXXlsxArea &Area)
+// A name as SameName compares it (ASCII letters in upper case), for looking names up in a
+// hash: a workbook may hold many thousands of sheets and names.
+QString NameKey(const QString &Name)
+{
+    QString key = Name;
+    for (QChar &c : key)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(char16_t(c.unicode() - 'a' + 'A'));
+    return key;
+}
+
+// The area a defined name refers to when it is one rectangle of one of the sheets (Sheets:
+// their NameKey to their index) ("Sheet1!$A$1:$C$10", "'My Sheet'!$B$2", "Data!$A:$C",
+// "Data!$2:$9"); false for anything else (formulas, constants, several areas, other
+// workbooks, #REF!).
+bool ParseNamedArea(const QString &Formula, const QHash<QString, int> &Sheets, TKXXlsxArea &Area)
 {
     const QString f = Formula.trimmed();
     QString sheet;
@@ -810,10 +824,7 @@ bool ParseNamedArea(const QString &Formula, const QStringList &Sheets, TKXXlsxAr
     // Both sides cells, or both whole columns, or both whole rows.
     if ((c1 < 0) != (c2 < 0) || (r1 == 0) != (r2 == 0))
         return false;
-    Area.Sheet = -1;
-    for (int k = 0; k < Sheets.size() && Area.Sheet < 0; ++k)
-        if (SameName(Sheets[k], sheet))
-            Area.Sheet = k;
+    Area.Sheet = Sheets.value(NameKey(sheet), -1);
     if (Area.Sheet < 0)
         return false;
     if (c1 >= 0) {
@@ -1314,16 +1325,17 @@ void ReadWorkbook(TKXXlsxBook &Book)
                 names.pop_back();
         }
     }
-    // The sheets are all known only now.
+    // The sheets are all known only now; the first of two sheets or names that differ in
+    // letter case only is the one found.
+    QHash<QString, int> sheets;
+    for (int i = int(Book.Sheets.size()) - 1; i >= 0; --i)
+        sheets.insert(NameKey(Book.Sheets[i]), i);
+    QSet<QString> taken;
     for (const auto &n : names) {
         TKXXlsxArea area;
-        if (!ParseNamedArea(n.second, Book.Sheets, area))
+        if (!ParseNamedArea(n.second, sheets, area) || taken.contains(NameKey(n.first)))
             continue;
-        bool taken = false;
-        for (const QString &r : Book.RangeNames)
-            taken = taken || SameName(r, n.first);
-        if (taken)
-            continue;
+        taken.insert(NameKey(n.first));
         Book.RangeNames << n.first;
         Book.Ranges.push_back(area);
     }
