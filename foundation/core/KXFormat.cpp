@@ -502,6 +502,40 @@ TKXDateTimeParts DecodeDateTime(double DayNumber)
     return p;
 }
 
+double WorkbookSerialToDayNumber(double Serial, bool Date1904)
+{
+    if (!std::isfinite(Serial))
+        return Serial;
+    double linear = Serial; // days from 1899-12-30 with the fraction counted forward
+    if (Date1904)
+        linear += 1462;
+    else if (Serial >= 1 && Serial < 60)
+        linear += 1;
+    if (linear >= 0)
+        return linear;
+    // Before 1899-12-30 a day number keeps its day whole and adds the time backwards.
+    const double day = std::floor(linear);
+    return day - (linear - day);
+}
+
+std::string DayNumberIsoText(double DayNumber)
+{
+    TKXDateTimeParts p;
+    try {
+        p = DecodeDateTime(DayNumber);
+    } catch (const EKxError &) {
+        return {};
+    }
+    char text[32];
+    if (p.Hour || p.Minute || p.Second || p.MSec)
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
+                      p.Second);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
+    std::string out = text;
+    return out;
+}
+
 double EncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, int MSec)
 {
     if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 ||

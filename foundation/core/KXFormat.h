@@ -112,6 +112,20 @@ TKXDateTimeParts DecodeDateTime(double DayNumber);
 double EncodeDateTime(int Year, int Month, int Day, int Hour = 0, int Minute = 0,
                       int Second = 0, int MSec = 0);
 
+// A spreadsheet's date serial as a day number. Serials count days from the workbook's epoch
+// with the time of day as the fraction, counted forward from midnight for negative serials
+// too (-0.25 is 18:00 of the day before the epoch). The 1900 date system counts a 29 February
+// 1900 that never was: its serials 1 to 59 (1900-01-01 to 1900-02-28) are one day later than
+// the plain count from 1899-12-30, and serial 60, that day, is taken as 1900-02-28; below 1 a
+// serial is a time of day alone. The 1904 date system starts at 1904-01-01, day 1462.
+double WorkbookSerialToDayNumber(double Serial, bool Date1904 = false);
+
+// A day number as ISO text the way linked data files show a date: "2024-01-02", with
+// " 18:05:09" after it when the time, rounded to the millisecond as DecodeDateTime does
+// (23:59:59.9996 carries into the next day), is not midnight; seconds are cut, not rounded.
+// Empty for a value DecodeDateTime refuses.
+std::string DayNumberIsoText(double DayNumber);
+
 bool IsLeapYear(int Year);
 int DaysInMonth(int Year, int Month);
 

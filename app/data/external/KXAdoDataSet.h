@@ -1,10 +1,10 @@
 // The dataset of a worksheet of a workbook (.xls, .xlsx) or a table of an Access database
 // (.mdb), the data module's "ADODataSet".
 //
-// The sheet or table is named as the sheet list gives it ("Sheet1$", "'My Sheet$'", an
-// Access table's own name, spaces and all): a name is an argument of the reader, never part
-// of a query. A workbook's first row names the fields (MakeFieldNames); an Access table's
-// columns are its fields.
+// The sheet or table is named as the sheet list gives it ("Sheet1$", "'My Sheet$'", a named
+// range's bare name "Clients", an Access table's own name, spaces and all): a name is an
+// argument of the reader, never part of a query. A workbook's first row names the fields
+// (MakeFieldNames); an Access table's columns are its fields.
 //
 // The reader of the kind streams the rows: .xlsx in this process (TKXXlsxReader), .xls and
 // .mdb through the reader process (TKXReaderProcess), since their parsers are C code that a
@@ -35,8 +35,9 @@ public:
     virtual void Rewind() = 0;
 };
 
-// The sheets or tables of File (a workbook's sheets as listed, an Access database's tables
-// without the system tables). EKxError when the file cannot be read.
+// The sheets or tables of File as the kind's reader lists them (a workbook's sheets as listed
+// and its named ranges, an Access database's tables without the system tables). EKxError
+// when the file cannot be read.
 QStringList ListExtTables(TKXExtFileType Kind, const QString &File);
 // A reader of one sheet or table; EKxError when it cannot be read or is not there.
 std::unique_ptr<TKXExtTableReader> OpenExtTable(TKXExtFileType Kind, const QString &File, const QString &Table);

@@ -1,6 +1,7 @@
 #include "data/external/KXReaderProcess.h"
 
 #include "core/KXError.h"
+#include "core/KXFormat.h"
 #include "data/external/KXExtFile.h"
 
 #include <QCoreApplication>
@@ -194,13 +195,10 @@ QString ValueText(const QVariant &V, bool IsDate)
     if (!V.isValid())
         return {};
     if (IsDate) {
-        const double d = V.toDouble();
-        const qint64 days = qint64(std::floor(d));
-        const QDate date = QDate(1899, 12, 30).addDays(days);
-        const qint64 ms = qint64(std::llround((d - double(days)) * 86400000.0));
-        return ms == 0 ? date.toString(Qt::ISODate)
-                       : date.toString(Qt::ISODate) + QLatin1Char(' ') +
-                             QTime(0, 0).addMSecs(int(ms % 86400000)).toString(QStringLiteral("HH:mm:ss"));
+        // The program's one conversion of a day number to text (as the .xlsx reader's).
+        const std::string text = DayNumberIsoText(V.toDouble());
+        if (!text.empty())
+            return QString::fromLatin1(text.data(), qsizetype(text.size()));
     }
     if (V.typeId() == QMetaType::Double) {
         const double d = V.toDouble();

@@ -1,21 +1,24 @@
 #include "data/external/KXXlsxReader.h"
 
 #include "core/KXError.h"
+#include "core/KXFormat.h"
 #include "data/external/KXExtFile.h"
 
 #include <zip.h>
 
-#include <QDate>
 #include <QDir>
-#include <QTime>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kx {
@@ -672,16 +675,167 @@ QString NumberText(double V)
     return QString::number(V, 'g', 15);
 }
 
-// Day number (from 1899-12-30) as ISO text: the date, with the time when there is one.
+// Day number (from 1899-12-30) as ISO text: the date, with the time when there is one; the
+// program's own date decoding, so a time that rounds to midnight is the next day.
 QString DayNumberText(double V)
 {
-    const qint64 days = qint64(std::floor(V));
-    const QDate date = QDate(1899, 12, 30).addDays(days);
-    const qint64 ms = qint64(std::llround((V - double(days)) * 86400000.0));
-    if (ms == 0)
-        return date.toString(Qt::ISODate);
-    const QTime time = QTime(0, 0).addMSecs(int(ms % 86400000));
-    return date.toString(Qt::ISODate) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+    const std::string text = DayNumberIsoText(V);
+    return text.empty() ? NumberText(V) : QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// A text with the workbook format's escapes undone: "_xHHHH_" (four hex digits) stands for the
+// UTF-16 unit HHHH, so "_x000D_" is a carriage return and "_x005F_" an underscore that keeps
+// what follows literal ("_x005F_x0041_" is the text "_x0041_").
+QString UndoXEscapes(QString S)
+{
+    if (!S.contains(QLatin1String("_x")))
+        return S;
+    auto hex = [](QChar C) {
+        const char16_t u = C.unicode();
+        return u >= '0' && u <= '9' ? int(u - '0')
+               : u >= 'a' && u <= 'f' ? int(u - 'a' + 10)
+               : u >= 'A' && u <= 'F' ? int(u - 'A' + 10)
+                                      : -1;
+    };
+    QString out;
+    out.reserve(S.size());
+    const qsizetype n = S.size();
+    for (qsizetype i = 0; i < n;) {
+        if (S[i] == QLatin1Char('_') && i + 6 < n && S[i + 1] == QLatin1Char('x') && S[i + 6] == QLatin1Char('_')) {
+            int code = 0;
+            bool ok = true;
+            for (qsizetype k = i + 2; k < i + 6 && ok; ++k) {
+                const int h = hex(S[k]);
+                ok = h >= 0;
+                code = code * 16 + h;
+            }
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 7;
+                continue;
+            }
+        }
+        out += S[i++];
+    }
+    return out;
+}
+
+// A cell reference or one side of an area ("$B$3", "B3", "$B" a whole column, "$3" a whole
+// row): Col 0-based or -1 without letters, Row 1-based or 0 without digits; false when it is
+// none of these.
+bool ParseCellRef(QStringView Ref, int &Col, int &Row)
+{
+    qsizetype i = 0;
+    if (i < Ref.size() && Ref[i] == QLatin1Char('$'))
+        ++i;
+    int col = 0, letters = 0;
+    while (i < Ref.size() && Ref[i].isLetter() && Ref[i].unicode() < 128) {
+        col = col * 26 + (Ref[i].toUpper().unicode() - 'A' + 1);
+        if (++letters > 3)
+            return false;
+        ++i;
+    }
+    if (i < Ref.size() && Ref[i] == QLatin1Char('$')) {
+        if (letters == 0)
+            return false;
+        ++i;
+    }
+    qint64 row = 0;
+    int digits = 0;
+    while (i < Ref.size() && Ref[i].isDigit() && Ref[i].unicode() < 128) {
+        row = row * 10 + (Ref[i].unicode() - '0');
+        if (++digits > 7)
+            return false;
+        ++i;
+    }
+    if (i != Ref.size() || (letters == 0 && digits == 0))
+        return false;
+    if (letters && col > 16384)
+        return false;
+    if (digits && (row < 1 || row > 1048576))
+        return false;
+    Col = letters ? col - 1 : -1;
+    Row = int(row);
+    return true;
+}
+
+} // namespace
+
+// A rectangle of a sheet: rows 1-based, columns 0-based, both ends included.
+struct TKXXlsxArea {
+    int Sheet = -1; // index in the workbook's sheet list
+    int FirstRow = 1, LastRow = 1048576;
+    int FirstCol = 0, LastCol = 16383;
+};
+
+namespace {
+
+// A name as SameName compares it (ASCII letters in upper case), for looking names up in a
+// hash: a workbook may hold many thousands of sheets and names.
+QString NameKey(const QString &Name)
+{
+    QString key = Name;
+    for (QChar &c : key)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(char16_t(c.unicode() - 'a' + 'A'));
+    return key;
+}
+
+// The area a defined name refers to when it is one rectangle of one of the sheets (Sheets:
+// their NameKey to their index) ("Sheet1!$A$1:$C$10", "'My Sheet'!$B$2", "Data!$A:$C",
+// "Data!$2:$9"); false for anything else (formulas, constants, several areas, other
+// workbooks, #REF!).
+bool ParseNamedArea(const QString &Formula, const QHash<QString, int> &Sheets, TKXXlsxArea &Area)
+{
+    const QString f = Formula.trimmed();
+    QString sheet;
+    qsizetype i = 0;
+    if (f.startsWith(QLatin1Char('\''))) {
+        for (i = 1; i < f.size(); ++i) {
+            if (f[i] != QLatin1Char('\''))
+                sheet += f[i];
+            else if (i + 1 < f.size() && f[i + 1] == QLatin1Char('\''))
+                sheet += f[i++];
+            else
+                break;
+        }
+        if (i >= f.size())
+            return false;
+        ++i;
+    } else {
+        while (i < f.size() && f[i] != QLatin1Char('!'))
+            sheet += f[i++];
+    }
+    if (i >= f.size() || f[i] != QLatin1Char('!') || sheet.isEmpty())
+        return false;
+    const QStringView area = QStringView(f).mid(i + 1);
+    const qsizetype colon = area.indexOf(QLatin1Char(':'));
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if (!ParseCellRef(colon < 0 ? area : area.left(colon), c1, r1))
+        return false;
+    if (colon < 0) {
+        if (c1 < 0 || r1 == 0)
+            return false; // a lone row or column is written as 3:3 or C:C
+        c2 = c1;
+        r2 = r1;
+    } else if (!ParseCellRef(area.mid(colon + 1), c2, r2)) {
+        return false;
+    }
+    // Both sides cells, or both whole columns, or both whole rows.
+    if ((c1 < 0) != (c2 < 0) || (r1 == 0) != (r2 == 0))
+        return false;
+    Area.Sheet = Sheets.value(NameKey(sheet), -1);
+    if (Area.Sheet < 0)
+        return false;
+    if (c1 >= 0) {
+        Area.FirstCol = std::min(c1, c2);
+        Area.LastCol = std::max(c1, c2);
+    }
+    if (r1 > 0) {
+        Area.FirstRow = std::min(r1, r2);
+        Area.LastRow = std::max(r1, r2);
+    }
+    return true;
 }
 
 } // namespace
@@ -689,15 +843,42 @@ QString DayNumberText(double V)
 // ---------------------------------------------------------------------------------------
 // The workbook
 
+// The shared strings, one block of UTF-16 with the end of each text: a workbook may hold
+// millions of them, and a list of strings costs several times their characters.
+struct TKXSharedStrings {
+    std::u16string Chars;
+    std::vector<uint32_t> Ends;
+    int64_t Cost = 0; // what they hold, as MaxSharedStrings counts it
+
+    size_t Count() const { return Ends.size(); }
+    QString At(size_t I) const
+    {
+        const uint32_t from = I == 0 ? 0 : Ends[I - 1];
+        return QString(reinterpret_cast<const QChar *>(Chars.data() + from), qsizetype(Ends[I] - from));
+    }
+    void Add(const QString &Text)
+    {
+        Cost += TKXXlsxReader::SharedStringEntryCost + 2 * int64_t(Text.size());
+        if (Cost > TKXXlsxReader::MaxSharedStrings)
+            Damaged(QStringLiteral("its shared strings need more than %1 MiB of memory (refused at entry %2)")
+                        .arg(TKXXlsxReader::MaxSharedStrings >> 20)
+                        .arg(Ends.size() + 1));
+        Chars.append(reinterpret_cast<const char16_t *>(Text.utf16()), size_t(Text.size()));
+        Ends.push_back(uint32_t(Chars.size()));
+    }
+};
+
 struct TKXXlsxBook {
     TZip Zip;
     QString WorkbookPart;
     QStringList Sheets;      // own names, workbook order
     QStringList SheetParts;  // their parts
+    QStringList RangeNames;  // defined names that refer to one area of a sheet, workbook order
+    std::vector<TKXXlsxArea> Ranges; // their areas
     bool Date1904 = false;
     // Read when a sheet is first opened.
     bool Loaded = false;
-    QStringList Strings;     // shared strings
+    TKXSharedStrings Strings;
     std::vector<bool> DateXf; // cell style index -> a date format
 
     void Load();
@@ -715,53 +896,61 @@ void TKXXlsxBook::Load()
             stylesPart = r.Target;
     }
     if (!stringsPart.isEmpty() && Zip.Locate(stringsPart) >= 0) {
-        TXmlPart x(Zip, stringsPart);
-        for (auto t = x.Next(); t != QXmlStreamReader::EndDocument; t = x.Next()) {
-            if (t != QXmlStreamReader::StartElement || x.X.name() != QLatin1String("si"))
+        TSheetScanner x(Zip, stringsPart);
+        for (auto t = x.Next(); t != TSheetScanner::EndDocument; t = x.Next()) {
+            if (t != TSheetScanner::StartElement || x.Name() != "si")
                 continue;
             // Plain <t>, or runs <r><t/></r>; phonetic guides (rPh) are not the text.
-            QString text;
+            std::string text;
             int depth = 1;
             while (depth > 0) {
                 const auto u = x.Next();
-                if (u == QXmlStreamReader::EndDocument)
+                if (u == TSheetScanner::EndDocument)
                     break;
-                if (u == QXmlStreamReader::EndElement) {
+                if (u == TSheetScanner::EndElement) {
                     --depth;
-                } else if (u == QXmlStreamReader::StartElement) {
-                    if (x.X.name() == QLatin1String("t"))
-                        text += x.Text();
-                    else if (x.X.name() == QLatin1String("rPh"))
-                        x.Skip();
-                    else
-                        ++depth;
+                } else if (x.Name() == "t") {
+                    text += x.Text();
+                } else if (x.Name() == "rPh") {
+                    x.Skip();
+                } else {
+                    ++depth;
                 }
             }
-            Strings.append(text);
+            Strings.Add(UndoXEscapes(QString::fromUtf8(text.data(), qsizetype(text.size()))));
         }
     }
     if (!stylesPart.isEmpty() && Zip.Locate(stylesPart) >= 0) {
+        // Which custom formats show dates, each judged once; the cell formats are matched
+        // against them when the part has been read (the schema puts the formats first, but
+        // nothing here relies on it). Formats of differential styles (dxf) are not cell
+        // formats.
         TXmlPart x(Zip, stylesPart);
-        std::vector<std::pair<int, QString>> formats;
-        bool inCellXfs = false;
+        std::unordered_map<int, bool> custom;
+        std::vector<int> xfFormats;
+        bool inCellXfs = false, inNumFmts = false;
         for (auto t = x.Next(); t != QXmlStreamReader::EndDocument; t = x.Next()) {
             if (t == QXmlStreamReader::StartElement) {
                 const auto name = x.X.name();
-                if (name == QLatin1String("numFmt"))
-                    formats.push_back({Attr(x.X, "numFmtId").toInt(), Attr(x.X, "formatCode")});
+                if (name == QLatin1String("numFmts"))
+                    inNumFmts = true;
+                else if (name == QLatin1String("numFmt") && inNumFmts)
+                    custom[Attr(x.X, "numFmtId").toInt()] = CustomDateFormat(Attr(x.X, "formatCode"));
                 else if (name == QLatin1String("cellXfs"))
                     inCellXfs = true;
-                else if (name == QLatin1String("xf") && inCellXfs) {
-                    const int id = Attr(x.X, "numFmtId").toInt();
-                    bool date = BuiltinDateFormat(id);
-                    for (const auto &f : formats)
-                        if (f.first == id)
-                            date = CustomDateFormat(f.second);
-                    DateXf.push_back(date);
-                }
-            } else if (t == QXmlStreamReader::EndElement && x.X.name() == QLatin1String("cellXfs")) {
-                inCellXfs = false;
+                else if (name == QLatin1String("xf") && inCellXfs)
+                    xfFormats.push_back(Attr(x.X, "numFmtId").toInt());
+            } else if (t == QXmlStreamReader::EndElement) {
+                if (x.X.name() == QLatin1String("cellXfs"))
+                    inCellXfs = false;
+                else if (x.X.name() == QLatin1String("numFmts"))
+                    inNumFmts = false;
             }
+        }
+        DateXf.reserve(xfFormats.size());
+        for (const int id : xfFormats) {
+            const auto f = custom.find(id);
+            DateXf.push_back(f != custom.end() ? f->second : BuiltinDateFormat(id));
         }
     }
     Loaded = true;
@@ -782,23 +971,38 @@ struct TCell {
 
 class TKXXlsxSheet : public TKXExtTableReader {
 public:
-    TKXXlsxSheet(std::shared_ptr<TKXXlsxBook> Book, QString Part) : FBook(std::move(Book)), FPart(std::move(Part))
+    // The sheet of Area, read from Area alone (a named range), or when Whole from its used
+    // range: the first row and the first column that hold a value.
+    TKXXlsxSheet(std::shared_ptr<TKXXlsxBook> Book, const TKXXlsxArea &Area, bool Whole)
+        : FBook(std::move(Book)), FPart(FBook->SheetParts[Area.Sheet]), FArea(Area), FWhole(Whole)
     {
         FBook->Load();
-        Start();
-        // The header row names the fields; the rows after it are data.
         std::vector<TCell> header;
-        if (!ReadCells(header))
-            Damaged("the sheet is empty");
+        ReadHead(header);
+        if (Whole) {
+            // The table may start right of column A: its first column is the leftmost one
+            // that holds a value anywhere in the sheet. The rows read so far tell it unless
+            // they start right of A; then the rest of the sheet is looked through once.
+            int first = FirstValue(header);
+            for (const auto &r : FAhead)
+                first = std::min(first, FirstValue(r));
+            // A used range that the sheet states (its dimension) and that starts in that
+            // same column spares the look: nothing lies left of it.
+            if (first > 0 && first != FDimensionCol) {
+                std::vector<TCell> row;
+                while (first > 0 && ReadCells(row))
+                    first = std::min(first, FirstValue(row));
+            }
+            if (first > 0) {
+                FArea.FirstCol = first;
+                ReadHead(header);
+            }
+        }
         QStringList names;
         for (const TCell &c : header)
             names << CellText(c);
         names = MakeFieldNames(names);
         // Column kinds from the first few rows, as the spreadsheet providers guess them.
-        constexpr int Sample = 8;
-        std::vector<TCell> row;
-        while (int(FAhead.size()) < Sample && ReadCells(row))
-            FAhead.push_back(row);
         for (int i = 0; i < names.size(); ++i) {
             TCellKind kind = TCellKind::Empty;
             bool mixed = false;
@@ -859,6 +1063,30 @@ private:
         FXml.reset();
         FXml = std::make_unique<TSheetScanner>(FBook->Zip, FPart);
         FInData = false;
+        FRow = 0;
+    }
+
+    // From the start: the header row (the first that holds a value: it names the fields)
+    // and the rows sampled after it.
+    void ReadHead(std::vector<TCell> &Header)
+    {
+        Start();
+        FAhead.clear();
+        if (!ReadCells(Header))
+            Damaged(FWhole ? "the sheet is empty" : "the named range is empty");
+        constexpr int Sample = 8;
+        std::vector<TCell> row;
+        while (int(FAhead.size()) < Sample && ReadCells(row))
+            FAhead.push_back(row);
+    }
+
+    // The column of the first value of a row as read; a large number for none.
+    static int FirstValue(const std::vector<TCell> &Row)
+    {
+        for (size_t i = 0; i < Row.size(); ++i)
+            if (Row[i].Kind != TCellKind::Empty)
+                return int(i);
+        return MaxColumns;
     }
 
     QString CellText(const TCell &C) const
@@ -908,8 +1136,27 @@ private:
                 FInData = true;
                 continue;
             }
+            if (name == "dimension" && !FInData) {
+                // "C3:D5": the first column of the used range as the sheet states it.
+                const std::string_view ref = x.Attr("ref");
+                FDimensionCol = ref.empty() ? -1 : ColumnOf(ref);
+                continue;
+            }
             if (!FInData || name != "row")
                 continue;
+            // Rows without a number follow the one before.
+            const std::string_view number = x.Attr("r");
+            bool ok = false;
+            const int r = number.empty() ? 0 : QByteArrayView(number.data(), qsizetype(number.size())).toInt(&ok);
+            FRow = ok && r > 0 ? r : FRow + 1;
+            if (FRow < FArea.FirstRow) {
+                x.Skip();
+                continue;
+            }
+            if (FRow > FArea.LastRow) {
+                x.Skip();
+                return false;
+            }
             Cells.clear();
             bool any = false;
             int col = -1;
@@ -940,12 +1187,13 @@ private:
                 const std::string_view s = x.Attr("s");
                 const int style = s.empty() ? 0 : QByteArrayView(s.data(), qsizetype(s.size())).toInt();
                 TCell cell = ReadCell(x, type, style);
-                if (col >= MaxColumns)
+                if (col >= MaxColumns || col < FArea.FirstCol || col > FArea.LastCol)
                     continue;
                 if (cell.Kind != TCellKind::Empty) {
-                    if (Cells.size() <= size_t(col))
-                        Cells.resize(size_t(col) + 1);
-                    Cells[size_t(col)] = std::move(cell);
+                    const size_t at = size_t(col - FArea.FirstCol);
+                    if (Cells.size() <= at)
+                        Cells.resize(at + 1);
+                    Cells[at] = std::move(cell);
                     any = true;
                 }
             }
@@ -989,13 +1237,13 @@ private:
         if (Type == 's') {
             bool ok = false;
             const int i = value.toInt(&ok);
-            if (ok && i >= 0 && i < FBook->Strings.size()) {
+            if (ok && i >= 0 && size_t(i) < FBook->Strings.Count()) {
                 c.Kind = TCellKind::Text;
-                c.Text = FBook->Strings[i];
+                c.Text = FBook->Strings.At(size_t(i));
             }
         } else if (Type == 'i') {
             c.Kind = TCellKind::Text;
-            c.Text = QString::fromUtf8(inlineText.data(), qsizetype(inlineText.size()));
+            c.Text = UndoXEscapes(QString::fromUtf8(inlineText.data(), qsizetype(inlineText.size())));
         } else if (Type == 'f') {
             c.Kind = TCellKind::Text;
             c.Text = QString::fromUtf8(value);
@@ -1010,7 +1258,7 @@ private:
             if (ok && std::isfinite(d)) {
                 const bool date = Style >= 0 && size_t(Style) < FBook->DateXf.size() && FBook->DateXf[size_t(Style)];
                 c.Kind = date ? TCellKind::Date : TCellKind::Number;
-                c.Number = date && FBook->Date1904 ? d + 1462 : d;
+                c.Number = date ? WorkbookSerialToDayNumber(d, FBook->Date1904) : d;
             } else {
                 c.Kind = TCellKind::Text;
                 c.Text = QString::fromUtf8(value);
@@ -1023,8 +1271,12 @@ private:
 
     std::shared_ptr<TKXXlsxBook> FBook;
     QString FPart;
+    TKXXlsxArea FArea; // what is read of the sheet
+    bool FWhole = true; // the sheet, not a named range
     std::unique_ptr<TSheetScanner> FXml;
     bool FInData = false;
+    int FRow = 0; // the number of the last row met
+    int FDimensionCol = -1; // the first column of the sheet's stated used range; -1 for none
     bool FFresh = false; // the stream stands right after the sampled rows
     std::vector<TKXFieldDef> FFields;
     std::vector<std::vector<TCell>> FAhead; // the sampled rows, served first
@@ -1046,6 +1298,7 @@ void ReadWorkbook(TKXXlsxBook &Book)
             Book.WorkbookPart = r.Target;
     const std::vector<TRelation> rels = ReadRelations(Book.Zip, Book.WorkbookPart);
     TXmlPart x(Book.Zip, Book.WorkbookPart);
+    std::vector<std::pair<QString, QString>> names; // defined names and what they stand for
     for (auto t = x.Next(); t != QXmlStreamReader::EndDocument; t = x.Next()) {
         if (t != QXmlStreamReader::StartElement)
             continue;
@@ -1059,7 +1312,32 @@ void ReadWorkbook(TKXXlsxBook &Book)
                     Book.Sheets << Attr(x.X, "name");
                     Book.SheetParts << r.Target;
                 }
+        } else if (x.X.name() == QLatin1String("definedName")) {
+            // Names of the whole workbook that stand for one area, as the spreadsheet
+            // providers list them; a sheet's own names, hidden names and the names the
+            // program keeps for itself (_xlnm.Print_Area...) are not tables.
+            const QString name = Attr(x.X, "name");
+            const bool hidden = Attr(x.X, "hidden") == QLatin1String("1") || Attr(x.X, "hidden") == QLatin1String("true");
+            const bool local = x.X.attributes().hasAttribute(QLatin1String("localSheetId"));
+            const QString formula = x.Text();
+            names.push_back({name, formula});
+            if (hidden || local || name.isEmpty() || name.startsWith(QLatin1String("_xlnm."), Qt::CaseInsensitive))
+                names.pop_back();
         }
+    }
+    // The sheets are all known only now; the first of two sheets or names that differ in
+    // letter case only is the one found.
+    QHash<QString, int> sheets;
+    for (int i = int(Book.Sheets.size()) - 1; i >= 0; --i)
+        sheets.insert(NameKey(Book.Sheets[i]), i);
+    QSet<QString> taken;
+    for (const auto &n : names) {
+        TKXXlsxArea area;
+        if (!ParseNamedArea(n.second, sheets, area) || taken.contains(NameKey(n.first)))
+            continue;
+        taken.insert(NameKey(n.first));
+        Book.RangeNames << n.first;
+        Book.Ranges.push_back(area);
     }
 }
 
@@ -1106,15 +1384,34 @@ QStringList TKXXlsxReader::ListedNames() const
     QStringList list;
     for (const QString &s : FBook->Sheets)
         list << SheetListName(s);
-    return list;
+    return list + FBook->RangeNames;
+}
+
+QStringList TKXXlsxReader::RangeNames() const
+{
+    return FBook->RangeNames;
 }
 
 std::unique_ptr<TKXExtTableReader> TKXXlsxReader::OpenSheet(const QString &Sheet) const
 {
+    // A sheet as listed ("Clients$"), then a named range ("Clients"), then a sheet by its
+    // own name.
+    for (int i = 0; i < FBook->Sheets.size(); ++i)
+        if (SameName(SheetListName(FBook->Sheets[i]), Sheet)) {
+            TKXXlsxArea whole;
+            whole.Sheet = i;
+            return std::make_unique<TKXXlsxSheet>(FBook, whole, true);
+        }
+    for (int i = 0; i < FBook->RangeNames.size(); ++i)
+        if (SameName(FBook->RangeNames[i], Sheet))
+            return std::make_unique<TKXXlsxSheet>(FBook, FBook->Ranges[size_t(i)], false);
     const QString own = SheetOfListName(Sheet);
     for (int i = 0; i < FBook->Sheets.size(); ++i)
-        if (SameName(SheetListName(FBook->Sheets[i]), Sheet) || SameName(FBook->Sheets[i], own))
-            return std::make_unique<TKXXlsxSheet>(FBook, FBook->SheetParts[i]);
+        if (SameName(FBook->Sheets[i], own)) {
+            TKXXlsxArea whole;
+            whole.Sheet = i;
+            return std::make_unique<TKXXlsxSheet>(FBook, whole, true);
+        }
     throw EKxError(("The workbook has no sheet " + Sheet).toStdString());
 }
 

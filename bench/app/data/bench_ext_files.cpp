@@ -6,6 +6,10 @@
 //   XLSX, 100,000 rows (written with libxlsxwriter): the sheet list under 100 ms, the first
 //     page of records under 400 ms, the whole read at least 5 times faster than openpyxl's
 //     read-only mode (BM_OpenpyxlReadOnly).
+//   XLSX with 100,000 custom number formats and 100,000 cell formats: opening a sheet costs
+//     time linear in the styles part (BM_XlsxManyCellFormatsOpen).
+//   XLSX whose shared strings are 250 MiB of empty entries: refused at the cap, not read whole
+//     (BM_XlsxEmptySharedStringsRefused).
 //   XLS, 65,535 rows (written with python3-xlwt): the first page under 1 s.
 //   A label linked to the 100,000-row CSV: its load at most 50 ms slower than the same label
 //     without the link.
@@ -13,10 +17,12 @@
 // The files are made once, before any clock runs, in a temporary folder.
 #include "BenchApp.h"
 
+#include "core/KXError.h"
 #include "data/KXSqliteDataset.h"
 #include "data/external/KXAdoDataSet.h"
 #include "data/external/KXCsvDataSet.h"
 #include "data/external/KXCsvReader.h"
+#include "data/external/KXXlsxReader.h"
 #include "dialogs/KXRecordModel.h"
 #include "document/KXBaseLab.h"
 #include "elements/KXText.h"
@@ -107,6 +113,27 @@ QString XlsxFile()
     return file;
 }
 
+// A styles part of 100,000 custom number formats and 100,000 cell formats, one for each cell
+// of a column (libxlsxwriter writes only the formats cells use), every format a number
+// format with quoted text.
+QString XlsxManyFormatsFile()
+{
+    const QString file = WorkDir().filePath(QStringLiteral("formats.xlsx"));
+    if (QFile::exists(file))
+        return file;
+    lxw_workbook *wb = workbook_new(file.toUtf8().constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Formats");
+    worksheet_write_string(ws, 0, 0, "Value", nullptr);
+    for (int i = 0; i < Rows; ++i) {
+        lxw_format *f = workbook_add_format(wb);
+        format_set_num_format(f, ("0.00\" u" + std::to_string(i) + "\"").c_str());
+        worksheet_write_number(ws, lxw_row_t(i + 1), 0, i, f);
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::abort();
+    return file;
+}
+
 // Python's own time for a script that prints it (seconds) on its last line; -1 when it cannot run.
 double PythonSeconds(const QString &Script)
 {
@@ -116,6 +143,31 @@ double PythonSeconds(const QString &Script)
         return -1;
     const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
     return lines.isEmpty() ? -1 : lines.last().toDouble();
+}
+
+// Shared strings of 250 MiB of empty entries ("<si/>", about 52 million) in an archive of a
+// few hundred kilobytes, written with Python's zipfile.
+QString XlsxEmptyStringsFile()
+{
+    const QString file = WorkDir().filePath(QStringLiteral("strings.xlsx"));
+    if (QFile::exists(file))
+        return file;
+    PythonSeconds(QStringLiteral(
+        "import zipfile\n"
+        "z = zipfile.ZipFile('%1', 'w', zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+        "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>')\n"
+        "z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData></worksheet>')\n"
+        "with z.open('xl/sharedStrings.xml', 'w', force_zip64=True) as f:\n"
+        "    f.write(b'<sst>')\n"
+        "    block = b'<si/>' * (1 << 20)\n"
+        "    for i in range(50):\n"
+        "        f.write(block)\n"
+        "    f.write(b'</sst>')\n"
+        "z.close()\n"
+        "print(0)\n")
+                      .arg(file));
+    return file;
 }
 
 QString XlsFile()
@@ -289,6 +341,36 @@ void BM_XlsxWholeRead(benchmark::State &State)
     }
 }
 BENCHMARK(BM_XlsxWholeRead)->Unit(benchmark::kMillisecond);
+
+// Opening a sheet of a workbook with 100,000 custom number formats and 100,000 cell formats:
+// the styles part is read once and its cell formats matched to the number formats in time
+// linear in the part.
+void BM_XlsxManyCellFormatsOpen(benchmark::State &State)
+{
+    const QString file = XlsxManyFormatsFile();
+    for (auto _ : State) {
+        TKXXlsxReader book(file);
+        benchmark::DoNotOptimize(book.OpenSheet(QStringLiteral("Formats$")));
+    }
+}
+BENCHMARK(BM_XlsxManyCellFormatsOpen)->Unit(benchmark::kMillisecond);
+
+// Opening the sheet of that workbook: refused once the shared strings pass their cap, after
+// reading a fraction of the part.
+void BM_XlsxEmptySharedStringsRefused(benchmark::State &State)
+{
+    const QString file = XlsxEmptyStringsFile();
+    for (auto _ : State) {
+        TKXXlsxReader book(file);
+        try {
+            book.OpenSheet(QStringLiteral("S$"));
+            State.SkipWithError("the shared strings were read whole");
+            break;
+        } catch (const EKxError &) {
+        }
+    }
+}
+BENCHMARK(BM_XlsxEmptySharedStringsRefused)->Unit(benchmark::kMillisecond);
 
 void BM_OpenpyxlReadOnly(benchmark::State &State)
 {
@@ -522,6 +604,8 @@ int main(int argc, char **argv)
     // The files before any clock runs.
     CsvFile();
     XlsxFile();
+    XlsxManyFormatsFile();
+    XlsxEmptyStringsFile();
     XlsFile();
     SqliteFile();
     LabelFile(true);

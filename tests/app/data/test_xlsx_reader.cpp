@@ -21,7 +21,13 @@
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 using namespace kx;
 
@@ -40,6 +46,23 @@ bool RunPython(const QString &Script, QString &Why)
         Why = QString::fromUtf8(p.readAllStandardError());
         return false;
     }
+    return true;
+}
+
+// The same, giving what the script printed.
+bool RunPython(const QString &Script, QString &Why, QByteArray &Out)
+{
+    if (!QFileInfo::exists("/usr/bin/python3")) {
+        Why = "no /usr/bin/python3";
+        return false;
+    }
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", Script});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        Why = QString::fromUtf8(p.readAllStandardError());
+        return false;
+    }
+    Out = p.readAllStandardOutput();
     return true;
 }
 
@@ -108,9 +131,16 @@ void WriteWithLibxlsxwriter(const QString &Path, bool ConstantMemory)
     ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
 }
 
-// A one-sheet workbook ("Sheet1") in memory, its worksheet part as given, with the shared
-// strings "shared &" and "two".
-QByteArray WorkbookWithSheet(const QByteArray &SheetXml)
+// The parts of a hand-written one-sheet workbook ("Sheet1").
+struct THandParts {
+    QByteArray Sheet;
+    QByteArray Shared = R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                        R"(<si><t>shared &amp;</t></si><si><t>two</t></si></sst>)";
+    QByteArray Styles; // none when empty
+};
+
+// The workbook of Parts in memory.
+QByteArray HandWorkbook(const THandParts &Parts)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("hand.xlsx");
@@ -133,10 +163,12 @@ QByteArray WorkbookWithSheet(const QByteArray &SheetXml)
         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
         R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+        R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
         R"(</Relationships>)");
-    add("xl/sharedStrings.xml", R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-                                R"(<si><t>shared &amp;</t></si><si><t>two</t></si></sst>)");
-    add("xl/worksheets/sheet1.xml", SheetXml);
+    add("xl/sharedStrings.xml", Parts.Shared);
+    if (!Parts.Styles.isEmpty())
+        add("xl/styles.xml", Parts.Styles);
+    add("xl/worksheets/sheet1.xml", Parts.Sheet);
     if (zip_close(z) != 0) {
         zip_discard(z);
         return {};
@@ -145,11 +177,19 @@ QByteArray WorkbookWithSheet(const QByteArray &SheetXml)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The field names, then each row, fields joined with '|' ("<null>" for a null).
-QStringList SheetRows(const QByteArray &SheetXml)
+// A one-sheet workbook ("Sheet1") in memory, its worksheet part as given, with the shared
+// strings "shared &" and "two".
+QByteArray WorkbookWithSheet(const QByteArray &SheetXml)
 {
-    TKXXlsxReader book(WorkbookWithSheet(SheetXml));
-    auto table = book.OpenSheet("Sheet1$");
+    THandParts parts;
+    parts.Sheet = SheetXml;
+    return HandWorkbook(parts);
+}
+
+// The field names, then each row, fields joined with '|' ("<null>" for a null).
+QStringList TableRows(const TKXXlsxReader &Book, const QString &Table)
+{
+    auto table = Book.OpenSheet(Table);
     QStringList out, names;
     for (const TKXFieldDef &f : table->Fields())
         names << f.Name;
@@ -162,6 +202,11 @@ QStringList SheetRows(const QByteArray &SheetXml)
         out << f.join('|');
     }
     return out;
+}
+
+QStringList SheetRows(const QByteArray &SheetXml)
+{
+    return TableRows(TKXXlsxReader(WorkbookWithSheet(SheetXml)), "Sheet1$");
 }
 
 const QByteArray SheetOpen = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -443,5 +488,255 @@ TEST(XlsxReader, WizardChoosesTheLabelsSheet)
     w.EdExtFileName->setText(dir.filePath("other.xlsx"));
     w.CheckExtFile();
     EXPECT_EQ(w.CBHojaExcel->count(), 0);
+    prompts.ExpectMessages(0);
+}
+
+// A table that does not start in column A is read from its first column: the fields are the
+// table's own, as openpyxl reads the sheet from its first used column. A value left of the
+// header far below the rows looked at first still moves the first column.
+TEST(XlsxReader, TableRightOfColumnAReadsFromItsFirstColumn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("offset.xlsx");
+    const QString script = QStringLiteral(
+        "import json, openpyxl\n"
+        "wb = openpyxl.Workbook()\n"
+        "ws = wb.active\n"
+        "ws.title = 'Table'\n"
+        "for ref, v in (('C3', 'Code'), ('D3', 'Name'), ('C4', 'A-1'), ('D4', 'Ann'), ('C5', 'B-2'), ('D5', 'Bob')):\n"
+        "    ws[ref] = v\n"
+        "late = wb.create_sheet('Late')\n"
+        "late['C3'] = 'Code'\n"
+        "late['D3'] = 'Name'\n"
+        "for r in range(4, 20):\n"
+        "    late.cell(r, 3, 'X%d' % r)\n"
+        "late['B20'] = 'left'\n"
+        "late['C20'] = 'X20'\n"
+        "wb.save('%1')\n"
+        "wb = openpyxl.load_workbook('%1')\n"
+        "out = {}\n"
+        "for s in wb:\n"
+        "    rows = []\n"
+        "    for row in s.iter_rows(min_row=s.min_row, min_col=s.min_column, max_col=s.max_column, values_only=True):\n"
+        "        if any(v is not None for v in row):\n"
+        "            rows.append('|'.join('<null>' if v is None else str(v) for v in row))\n"
+        "    out[s.title] = rows\n"
+        "print(json.dumps(out))\n")
+                               .arg(path);
+    QString why;
+    QByteArray printed;
+    if (!RunPython(script, why, printed))
+        GTEST_SKIP() << "python3-openpyxl is needed to write the workbook: " << why.toStdString();
+    const QJsonObject judged = QJsonDocument::fromJson(printed).object();
+    TKXXlsxReader book(path);
+    for (const QString sheet : {"Table", "Late"}) {
+        SCOPED_TRACE(sheet.toStdString());
+        QStringList expected;
+        for (const QJsonValue &v : judged[sheet].toArray())
+            expected << v.toString();
+        ASSERT_FALSE(expected.isEmpty());
+        // openpyxl leaves a blank header cell blank; the reader names it by its column.
+        QStringList header = expected[0].split('|');
+        for (int i = 0; i < header.size(); ++i)
+            if (header[i] == "<null>")
+                header[i] = QStringLiteral("F%1").arg(i + 1);
+        expected[0] = header.join('|');
+        EXPECT_EQ(TableRows(book, sheet + "$"), expected);
+    }
+    EXPECT_EQ(TableRows(book, "Table$").first(), "Code|Name");
+    EXPECT_EQ(TableRows(book, "Late$").first(), "F1|Code|Name");
+}
+
+// The workbook format writes characters XML cannot carry as _xHHHH_ (and an underscore that
+// would start such a text as _x005F_): shared and inline strings read as written.
+TEST(XlsxReader, EscapedCharactersInTextsAreUndone)
+{
+    // libxlsxwriter escapes the carriage return it is given.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("escapes.xlsx");
+    lxw_workbook *wb = workbook_new(path.toUtf8().constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Sheet1");
+    worksheet_write_string(ws, 0, 0, "Text", nullptr);
+    worksheet_write_string(ws, 1, 0, "Line 1\r", nullptr);
+    worksheet_write_string(ws, 2, 0, "a\x01z", nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    EXPECT_EQ(TableRows(TKXXlsxReader(path), "Sheet1$"),
+              QStringList({"Text", "Line 1\r", QStringLiteral("a") + QChar(1) + "z"}));
+
+    // By hand: an escaped underscore, escapes in either letter case (one split across two
+    // runs), texts that only look like escapes, in shared strings and inline strings alike.
+    THandParts parts;
+    parts.Shared = R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                   R"(<si><t>Text</t></si><si><t>Line 1_x000D_</t></si><si><t>_x005F_x0041_</t></si>)"
+                   R"(<si><r><t>a_x00</t></r><r><t>e9_b_x00E9_</t></r></si><si><t>_x41_ _x00G1_ x0041_ _x0041</t></si></sst>)";
+    parts.Sheet = SheetOpen + R"(<sheetData>)"
+                              R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)"
+                              R"(<row r="3"><c r="A3" t="s"><v>2</v></c></row><row r="4"><c r="A4" t="s"><v>3</v></c></row>)"
+                              R"(<row r="5"><c r="A5" t="s"><v>4</v></c></row>)"
+                              R"(<row r="6"><c r="A6" t="inlineStr"><is><t>tab_x0009_here _x005F_x000D_</t></is></c></row>)"
+                              R"(</sheetData></worksheet>)";
+    EXPECT_EQ(TableRows(TKXXlsxReader(HandWorkbook(parts)), "Sheet1$"),
+              QStringList({"Text", "Line 1\r", "_x0041_", QString::fromUtf8("aébé"), "_x41_ _x00G1_ x0041_ _x0041",
+                           "tab\there _x000D_"}));
+}
+
+// Texts with phonetic guides read without the guide; a number format with quoted text is
+// not a date format (the letters inside the quotes are not date parts), a format with date
+// parts is, and a custom format takes the place of the built-in one of its number.
+TEST(XlsxReader, PhoneticGuidesAndQuotedTextInFormats)
+{
+    THandParts parts;
+    parts.Shared = R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                   R"(<si><t>Name</t></si><si><t>Qty</t></si><si><t>When</t></si>)"
+                   R"(<si><r><t>漢字</t></r><rPh sb="0" eb="2"><t>カンジ</t></rPh><phoneticPr fontId="1"/></si>)"
+                   R"(<si><t>東京</t><rPh sb="0" eb="2"><t>トウキョウ</t></rPh></si></sst>)";
+    parts.Styles = R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                   R"(<numFmts count="3"><numFmt numFmtId="164" formatCode="0&quot; pcs&quot;"/>)"
+                   R"(<numFmt numFmtId="165" formatCode="yyyy\-mm\-dd"/><numFmt numFmtId="14" formatCode="0.00"/></numFmts>)"
+                   R"(<cellXfs count="4"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="14"/></cellXfs>)"
+                   R"(<dxfs count="1"><dxf><numFmt numFmtId="164" formatCode="yyyy"/></dxf></dxfs></styleSheet>)";
+    parts.Sheet = SheetOpen + R"(<sheetData>)"
+                              R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>1</v></c></row>)"
+                              R"(<row r="2"><c r="A2" t="s"><v>3</v></c><c r="B2" s="1"><v>12</v></c><c r="C2" s="2"><v>45352</v></c><c r="D2" s="3"><v>7</v></c></row>)"
+                              R"(<row r="3"><c r="A3" t="s"><v>4</v></c><c r="B3" s="1"><v>3</v></c><c r="C3" s="2"><v>36525</v></c><c r="D3" s="3"><v>8</v></c></row>)"
+                              R"(</sheetData></worksheet>)";
+    TKXXlsxReader book(HandWorkbook(parts));
+    auto table = book.OpenSheet("Sheet1$");
+    ASSERT_EQ(table->Fields().size(), 4u);
+    EXPECT_EQ(table->Fields()[1].DataType, TKXFieldType::ftFloat);
+    EXPECT_EQ(table->Fields()[2].DataType, TKXFieldType::ftDateTime);
+    EXPECT_EQ(table->Fields()[3].DataType, TKXFieldType::ftFloat);
+    EXPECT_EQ(TableRows(book, "Sheet1$"),
+              QStringList({"Name|Qty|When|Qty_2", QString::fromUtf8("漢字|12|45352|7"), QString::fromUtf8("東京|3|36525|8")}));
+}
+
+// Shared strings of millions of empty entries in a part of a few hundred kilobytes: refused
+// once they pass the cap, costing a bounded amount of memory, with a message that says why.
+TEST(XlsxReader, SharedStringsBeyondTheCapAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("strings.xlsx");
+    const int64_t entries = TKXXlsxReader::MaxSharedStrings / TKXXlsxReader::SharedStringEntryCost * 3 / 2;
+    const QString script = QStringLiteral(
+        "import zipfile\n"
+        "z = zipfile.ZipFile('%1', 'w', zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+        "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>')\n"
+        "z.writestr('xl/worksheets/sheet1.xml', '<worksheet><sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData></worksheet>')\n"
+        "with z.open('xl/sharedStrings.xml', 'w', force_zip64=True) as f:\n"
+        "    f.write(b'<sst>')\n"
+        "    block = b'<si/>' * (1 << 20)\n"
+        "    for i in range(%2):\n"
+        "        f.write(block)\n"
+        "    f.write(b'</sst>')\n"
+        "z.close()\n")
+                               .arg(path)
+                               .arg(entries >> 20);
+    QString why;
+    if (!RunPython(script, why))
+        GTEST_SKIP() << "Python is needed to write the archive: " << why.toStdString();
+    EXPECT_LT(QFileInfo(path).size(), 2 << 20);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    TKXXlsxReader book(path);
+    try {
+        book.OpenSheet("S$");
+        FAIL() << "the shared strings were read whole";
+    } catch (const EKxError &e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.contains("shared strings need more than 128 MiB")) << e.what();
+        // Refused at the entry that passed the cap, not at the end of the part.
+        const QRegularExpressionMatch m = QRegularExpression("refused at entry (\\d+)").match(text);
+        ASSERT_TRUE(m.hasMatch()) << e.what();
+        EXPECT_EQ(m.captured(1).toLongLong(),
+                  TKXXlsxReader::MaxSharedStrings / TKXXlsxReader::SharedStringEntryCost + 1);
+    }
+    // Each entry held costs a few bytes, not a string object of its own: the peak stays far
+    // below what a list of that many strings takes (24 bytes each, 300 MiB here).
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 160L << 10) << "KiB";
+}
+
+// The workbook's named ranges are listed after its sheets, by their bare names, as the
+// spreadsheet providers list them; one reads as a table of its area, the header from its
+// first row, as openpyxl reads the area. Names that are not one area of a sheet (formulas,
+// several areas, broken references), hidden names and a sheet's own names are not tables.
+TEST(XlsxReader, NamedRangesAreListedAndReadAsTables)
+{
+    zt::RequireWidgetApp();
+    zt::TKXScriptedPrompts prompts;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("names.xlsx");
+    const QString script = QStringLiteral(
+        "import json, openpyxl\n"
+        "from openpyxl.workbook.defined_name import DefinedName\n"
+        "wb = openpyxl.Workbook()\n"
+        "ws = wb.active\n"
+        "ws.title = 'Client List'\n"
+        "for r in (['id', 'x', 'y', 'z'], [1, 'Code', 'Name', 'out'], [2, 'C-1', 'Ann', 'o'], [3, 'C-2', 'Bob', 'o'],\n"
+        "          [4, 'C-3', None, 'o'], [5, 'C-4', 'Out', 'o']):\n"
+        "    ws.append(r)\n"
+        "wb.create_sheet('Other')['A1'] = 'x'\n"
+        "add = wb.defined_names.append\n"
+        "add(DefinedName('Clients', attr_text=\"'Client List'!$B$2:$C$5\"))\n"
+        "add(DefinedName('Cols', attr_text=\"'Client List'!$C:$B\"))\n"
+        "add(DefinedName('Sum', attr_text=\"SUM('Client List'!$A$1:$A$3)\"))\n"
+        "add(DefinedName('Two', attr_text=\"'Client List'!$A$1:$A$2,'Client List'!$C$1:$C$2\"))\n"
+        "add(DefinedName('Hid', hidden=True, attr_text=\"'Client List'!$A$1:$B$2\"))\n"
+        "add(DefinedName('Own', localSheetId=0, attr_text=\"'Client List'!$A$1:$B$2\"))\n"
+        "add(DefinedName('Gone', attr_text='#REF!'))\n"
+        "add(DefinedName('Elsewhere', attr_text='[1]Sheet1!$A$1:$B$2'))\n"
+        "wb.save('%1')\n"
+        "wb = openpyxl.load_workbook('%1')\n"
+        "out = {}\n"
+        "for name, area in (('Clients', 'B2:C5'), ('Cols', 'B1:C6')):\n"
+        "    out[name] = ['|'.join('<null>' if c.value is None else str(c.value) for c in row) for row in wb['Client List'][area]]\n"
+        "print(json.dumps(out))\n")
+                               .arg(path);
+    QString why;
+    QByteArray printed;
+    if (!RunPython(script, why, printed))
+        GTEST_SKIP() << "python3-openpyxl is needed to write the workbook: " << why.toStdString();
+    const QJsonObject judged = QJsonDocument::fromJson(printed).object();
+    const QStringList listed = ListExtTables(TKXExtFileType::efExcelXlsx, path);
+    EXPECT_EQ(listed, QStringList({"'Client List$'", "Other$", "Clients", "Cols"}));
+
+    for (const QString name : {"Clients", "Cols"}) {
+        SCOPED_TRACE(name.toStdString());
+        QStringList expected;
+        for (const QJsonValue &v : judged[name].toArray())
+            expected << v.toString();
+        TKXAdoDataSet ds;
+        ds.SetFile(TKXExtFileType::efExcelXlsx, path);
+        ds.SetTableName(name);
+        ds.Open();
+        EXPECT_EQ(Names(ds).join('|'), expected.takeFirst());
+        EXPECT_EQ(Rows(ds), expected);
+        EXPECT_EQ(ds.RecordCount(), expected.size());
+    }
+    // The name in any letter case; the sheet still by its listed name.
+    EXPECT_EQ(TableRows(TKXXlsxReader(path), "CLIENTS").size(), 4);
+    EXPECT_EQ(TableRows(TKXXlsxReader(path), "'Client List$'").first(), "id|x|y|z");
+    EXPECT_THROW(TKXXlsxReader(path).OpenSheet("Sum"), EKxError);
+
+    // The wizard offers the range and shows its data.
+    TKXCustomLab lab;
+    lab.NewLabel();
+    lab.SetExtFileName(path);
+    lab.SetExtFileType(TKXExtFileType::efExcelXlsx);
+    lab.SetExtTableDisplay("Clients");
+    TFWizardExtFile w(lab);
+    w.show();
+    QStringList offered;
+    for (int i = 0; i < w.CBHojaExcel->count(); ++i)
+        offered << w.CBHojaExcel->itemText(i);
+    EXPECT_EQ(offered, listed);
+    EXPECT_EQ(w.CBHojaExcel->currentText(), "Clients");
+    w.next();
+    w.next();
+    ASSERT_EQ(w.currentId(), TFWizardExtFile::PageCamposId);
+    EXPECT_EQ(w.ExtTableDisplay(), "Clients");
+    EXPECT_EQ(w.DSData().DataSet()->FieldByName("Name").AsString(), "Ann");
     prompts.ExpectMessages(0);
 }

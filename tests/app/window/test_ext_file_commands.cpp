@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -252,4 +253,41 @@ TEST_F(ExtFileCommands, LinkedFileIsLookedForBesideTheLabel)
     for (const Case &c : cases)
         EXPECT_EQ(TFMain::LocateExtFile(c.Linked, label), c.Found) << c.Linked.toStdString();
     EXPECT_EQ(TFMain::LocateExtFile("C:\\x\\List.CSV", ""), "C:\\x\\List.CSV");
+}
+
+// A label linked on Windows to a workbook's named range ("Clients", as the providers list
+// it) opens with the range's data.
+TEST_F(ExtFileCommands, LabelLinkedToANamedRangeOpensWithItsData)
+{
+    const QString xlsx = tmp.filePath("clients.xlsx");
+    QProcess python;
+    python.start("/usr/bin/python3",
+                 {"-c", QStringLiteral("import openpyxl\n"
+                                       "from openpyxl.workbook.defined_name import DefinedName\n"
+                                       "wb = openpyxl.Workbook()\n"
+                                       "ws = wb.active\n"
+                                       "for r in (['Title'], [None, 'Code', 'Name'], [None, 'C-1', 'Ann'], [None, 'C-2', 'Bob'], ['x', 'y', 'z']):\n"
+                                       "    ws.append(r)\n"
+                                       "wb.defined_names.append(DefinedName('Clients', attr_text='Sheet!$B$2:$C$4'))\n"
+                                       "wb.save('%1')\n")
+                               .arg(xlsx)});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0)
+        GTEST_SKIP() << "python3-openpyxl is needed to write the workbook";
+    TFMain &w = Start();
+    TKXCustomLab &lab = w.KXLab();
+    lab.SetExtFileName(xlsx);
+    lab.SetExtFileType(TKXExtFileType::efExcelXlsx);
+    lab.SetExtTableName("ADODataSet");
+    lab.SetExtTableDisplay("Clients");
+    const QString label = tmp.filePath("clients.eti");
+    lab.SaveLabel(label);
+
+    TFMain &again = Start();
+    again.RibbonRecentItemClick(label);
+    prompts.ExpectMessages(0);
+    TKXCustomLab &back = again.KXLab();
+    ASSERT_NE(back.DataSet(), nullptr);
+    EXPECT_TRUE(back.DataSet()->Active());
+    EXPECT_EQ(back.DataSet()->FieldByName("Code").AsString(), "C-1");
+    EXPECT_EQ(Records(*back.DataSet()), QStringList({"C-1|Ann", "C-2|Bob"}));
 }

@@ -220,6 +220,42 @@ TEST(DateConversion, InvalidInputRefused)
     EXPECT_NO_THROW(EncodeDateTime(2024, 2, 29));
 }
 
+// A workbook's date serial to a day number and the ISO text linked files show: the 1900
+// system's phantom 29 February, the 1904 system's start, times that round into the next day,
+// serials before the epoch (linear: the fraction counts forward from the day before).
+TEST(DateConversion, WorkbookSerialsAndTheirText)
+{
+    const struct {
+        double Serial;
+        bool Date1904;
+        const char *Text;
+    } cases[] = {
+        {1, false, "1900-01-01"},
+        {15, false, "1900-01-15"},
+        {59, false, "1900-02-28"},
+        {59.5, false, "1900-02-28 12:00:00"},
+        {60, false, "1900-02-28"}, // the day that never was
+        {61, false, "1900-03-01"},
+        {45292, false, "2024-01-01"},
+        {45292.999999999993, false, "2024-01-02"}, // rounds to midnight: the next day
+        {45292.99998, false, "2024-01-01 23:59:58"}, // seconds cut, not rounded
+        {45292.5, false, "2024-01-01 12:00:00"},
+        {0.25, false, "1899-12-30 06:00:00"}, // a time alone
+        {0, true, "1904-01-01"},
+        {43830.5, true, "2024-01-01 12:00:00"},
+        {-0.25, true, "1903-12-31 18:00:00"},
+        {-1.25, false, "1899-12-28 18:00:00"},
+        {-1.0000000000001, false, "1899-12-29"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Serial);
+        EXPECT_EQ(DayNumberIsoText(WorkbookSerialToDayNumber(c.Serial, c.Date1904)), c.Text);
+    }
+    // Day numbers keep the program's own reading before 1899-12-30.
+    EXPECT_EQ(DayNumberIsoText(-1.25), "1899-12-29 06:00:00");
+    EXPECT_EQ(DayNumberIsoText(1e12), "");
+}
+
 TEST(FormatDateTime, Specifiers)
 {
     // Friday 2024-03-01 18:05:09.007 and Tuesday 2024-07-09 08:04:03.045

@@ -22,6 +22,9 @@
 #include <glib.h>
 #include <mdbtools.h>
 
+#include "core/KXError.h"
+#include "core/KXFormat.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +109,44 @@ void TestFault()
 // ---------------------------------------------------------------------------------------
 // .xls
 
+// FreeXL gives a date, date-time or time cell as text of its own making, counting from the
+// workbook's epoch as the spreadsheet does (a 29 February 1900 included) and rounding the
+// time to the second, so a time just below midnight reads "24:00:00". The serial is taken
+// back from that text and made ISO text by the program's one conversion
+// (WorkbookSerialToDayNumber, DayNumberIsoText), so the next day is the next day and every
+// reader of workbooks shows a serial alike. Empty when the text is not FreeXL's.
+std::string DateCellText(const char *Text, bool Date1904)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, n = 0;
+    double serial = 0;
+    if (std::sscanf(Text, "%4d-%2d-%2d%n", &y, &mo, &d, &n) == 3) {
+        if (y == 1900 && mo == 2 && d == 29 && !Date1904) {
+            serial = 60;
+        } else {
+            double day = 0;
+            try {
+                day = kx::EncodeDateTime(y, mo, d);
+            } catch (const kx::EKxError &) {
+                return {};
+            }
+            // The plain count back to the workbook's own: the 1900 system's serials 1 to 59
+            // are a day later than the plain count, the 1904 system starts 1462 days on.
+            serial = Date1904 ? day - 1462 : day < 61 ? day - 1 : day;
+        }
+        Text += n;
+        if (*Text == ' ')
+            ++Text;
+    }
+    if (*Text) {
+        n = 0;
+        if (std::sscanf(Text, "%2d:%2d:%2d%n", &h, &mi, &s, &n) != 3 || Text[n] || h < 0 || h > 24 || mi < 0 ||
+            mi > 59 || s < 0 || s > 59)
+            return {};
+        serial += (h * 3600 + mi * 60 + s) / 86400.0;
+    }
+    return kx::DayNumberIsoText(kx::WorkbookSerialToDayNumber(serial, Date1904));
+}
+
 struct Xls {
     const void *H = nullptr;
     ~Xls()
@@ -151,6 +192,9 @@ int XlsRead(const char *File, const char *Sheet)
     }
     if (index < 0)
         return Fail(std::string("the workbook has no sheet ") + Sheet);
+    unsigned int dateMode = FREEXL_BIFF_DATEMODE_1900;
+    freexl_get_info(x.H, FREEXL_BIFF_DATEMODE, &dateMode);
+    const bool date1904 = dateMode == FREEXL_BIFF_DATEMODE_1904;
     if (freexl_select_active_worksheet(x.H, (unsigned short)index) != FREEXL_OK)
         return Fail("the sheet cannot be read");
     unsigned int rows = 0;
@@ -177,10 +221,15 @@ int XlsRead(const char *File, const char *Sheet)
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
-                if (v.value.text_value)
-                    CellText(5, v.value.text_value, std::strlen(v.value.text_value));
-                else
+                if (v.value.text_value) {
+                    const std::string date = DateCellText(v.value.text_value, date1904);
+                    if (date.empty())
+                        CellText(5, v.value.text_value, std::strlen(v.value.text_value));
+                    else
+                        CellText(5, date.data(), date.size());
+                } else {
                     CellNull();
+                }
                 break;
             default: CellNull(); break;
             }
