@@ -1,9 +1,9 @@
 // The dataset of a worksheet of a workbook (.xls, .xlsx) or a table of an Access database
 // (.mdb), the data module's "ADODataSet".
 //
-// The sheet or table is named as the sheet list gives it ("Sheet1$", "'My Sheet$'", an
-// Access table's own name, spaces and all): a name is an argument of the reader, never part
-// of a query. A workbook's first row names the fields (MakeFieldNames); an Access table's
+// The sheet or table is named as the sheet list gives it ("Sheet1$", "'My Sheet$'", a
+// workbook's named range by its bare name, "Clients", an Access table's own name, spaces and
+// all): a name is an argument of the reader, never part of a query. A workbook's first row names the fields (MakeFieldNames); an Access table's
 // columns are its fields.
 //
 // The reader of the kind streams the rows: .xlsx in this process (TKXXlsxReader), .xls and
