@@ -437,6 +437,14 @@ void TXlsStructure::ReadGlobals()
     }
 }
 
+std::vector<std::string> TXlsStructure::SheetNames() const
+{
+    std::vector<std::string> names;
+    for (const auto &sheet : FSheets)
+        names.push_back(sheet.first);
+    return names;
+}
+
 std::unordered_map<uint32_t, TXlsFlag> TXlsStructure::Flags(std::string_view Sheet) const
 {
     std::unordered_map<uint32_t, TXlsFlag> flags;

@@ -46,6 +46,8 @@ public:
     bool LoadFile(const char *Path);
 
     const std::vector<TXlsRange> &Ranges() const { return FRanges; }
+    // The sheets' names (UTF-8), in workbook order.
+    std::vector<std::string> SheetNames() const;
     // The longest text of the shared string table, in characters.
     uint32_t LongestText() const { return FLongestText; }
     // The boolean and error cells of the sheet named Sheet, keyed by row * 256 + column.

@@ -246,19 +246,38 @@ int XlsRead(const char *File, const char *Sheet, bool RangeFirst)
         }
         return true;
     };
-    // The used range.
-    unsigned int top = rows, bottom = 0;
+    // The used range: the first and last rows that hold a cell, found from either end, then
+    // the first and last columns, each row asked only about the columns outside the range
+    // found so far (in a full table the first row settles both, and the rest cost nothing).
+    auto rowHolds = [&](unsigned int R) {
+        FreeXL_CellValue v;
+        for (unsigned short c = 0; c < cols; ++c)
+            if (cell(R, c, v))
+                return true;
+        return false;
+    };
+    unsigned int top = 0, bottom = 0;
+    while (top < rows && !rowHolds(top))
+        ++top;
+    if (top < rows) {
+        bottom = rows - 1;
+        while (bottom > top && !rowHolds(bottom))
+            --bottom;
+    }
     unsigned short left = cols, right = 0;
-    for (unsigned int r = 0; r < rows; ++r)
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            if (!cell(r, c, v))
-                continue;
-            top = std::min(top, r);
-            bottom = std::max(bottom, r);
-            left = std::min(left, c);
-            right = std::max(right, c);
-        }
+    for (unsigned int r = top; r < rows && r <= bottom && (left > 0 || right + 1 < cols); ++r) {
+        FreeXL_CellValue v;
+        for (unsigned short c = 0; c < left; ++c)
+            if (cell(r, c, v)) {
+                left = c;
+                break;
+            }
+        for (unsigned short c = cols; c > right + 1; --c)
+            if (cell(r, (unsigned short)(c - 1), v)) {
+                right = (unsigned short)(c - 1);
+                break;
+            }
+    }
     unsigned int r1 = top, r2 = bottom;
     unsigned int c1 = left, c2 = right;
     if (range) {
@@ -379,17 +398,17 @@ int MdbRead(const char *File, const char *Table)
     if (!MdbOpen(m, File))
         return Fail("not a readable Access database");
     // The table as the catalogue names it, letter case ignored (ASCII only); never a system
-    // table.
-    // (A copy: reading the table reads the catalogue again, freeing its entries.)
-    std::string found;
-    for (unsigned int i = 0; i < m.H->num_catalog && found.empty(); ++i) {
+    // table. Read from the entry found (reading it by name would read the whole catalogue
+    // once more: a quarter of what reading a small table costs).
+    MdbCatalogEntry *found = nullptr;
+    for (unsigned int i = 0; i < m.H->num_catalog && !found; ++i) {
         auto *e = static_cast<MdbCatalogEntry *>(g_ptr_array_index(m.H->catalog, i));
         if (e->object_type == MDB_TABLE && !mdb_is_system_table(e) && strcasecmp(e->object_name, Table) == 0)
-            found = e->object_name;
+            found = e;
     }
-    if (found.empty())
+    if (!found)
         return Fail(std::string("the database has no table ") + Table);
-    m.T = mdb_read_table_by_name(m.H, found.data(), MDB_TABLE);
+    m.T = mdb_read_table(found);
     if (!m.T)
         return Fail(std::string("the database has no table ") + Table);
     if (!mdb_read_columns(m.T))
@@ -404,7 +423,10 @@ int MdbRead(const char *File, const char *Table)
         Frame.push_back(char(kinds[j]));
         Put(col->name, std::strlen(col->name));
         Emit('F');
-        m.Bound.push_back(static_cast<char *>(g_malloc0(BindSize)));
+        // Not cleared: the library ends what it writes there, and a page never written is
+        // never touched (clearing six columns' buffers cost more than reading a small table).
+        m.Bound.push_back(static_cast<char *>(g_malloc(BindSize)));
+        m.Bound.back()[0] = 0;
         mdb_bind_column(m.T, int(j + 1), m.Bound.back(), &lengths[j]);
     }
     while (mdb_fetch_row(m.T)) {
