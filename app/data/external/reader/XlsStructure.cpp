@@ -1,9 +1,12 @@
 #include "XlsStructure.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <cstring>
-#include <memory>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zxr {
 
@@ -177,18 +180,23 @@ private:
 
 bool TXlsStructure::LoadFile(const char *Path)
 {
-    std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(Path, "rb"), std::fclose);
-    if (!f)
+    // Mapped, not copied: a copy of a large workbook cost a tenth of what FreeXL takes to
+    // read it.
+    const int fd = open(Path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::string bytes;
-    char buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
-        if (bytes.size() + n > MaxFile)
-            return false;
-        bytes.append(buf, n);
+    struct stat st {};
+    bool ok = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && size_t(st.st_size) <= MaxFile) {
+        const size_t size = size_t(st.st_size);
+        void *map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            ok = Load(std::string_view(static_cast<const char *>(map), size));
+            munmap(map, size);
+        }
     }
-    return Load(bytes);
+    close(fd);
+    return ok;
 }
 
 bool TXlsStructure::Load(std::string_view File)
@@ -260,6 +268,7 @@ bool TXlsStructure::ReadWorkbookStream(std::string_view File)
     auto chain = [](const std::vector<uint32_t> &Table, uint32_t Start, size_t Unit, size_t Limit,
                     auto &&At, std::string &Out) -> bool {
         Out.clear();
+        Out.reserve(std::min(Limit, Table.size() * Unit));
         std::vector<bool> seen(Table.size(), false);
         for (uint32_t s = Start; s != EndOfChain && Out.size() < Limit;) {
             if (s >= Table.size() || seen[s])
