@@ -310,8 +310,9 @@ TEST(ReaderProcess, XlsTableAwayFromColumnAStartsAtItsFirstColumn)
 }
 
 // Cells as the .xlsx reader reads them: a boolean is a boolean (a column of them is a
-// boolean field; among texts it reads TRUE or FALSE), and a text cell keeps its own text
-// in a column that the first rows make a number column.
+// boolean field; among texts it reads TRUE or FALSE), an error value is nothing (FreeXL
+// gives #DIV/0! as the number 1), and a text cell keeps its own text in a column that the
+// first rows make a number column.
 TEST(ReaderProcess, XlsCellsReadAsTheXlsxReaderReadsThem)
 {
     QTemporaryDir dir;
@@ -319,14 +320,15 @@ TEST(ReaderProcess, XlsCellsReadAsTheXlsxReaderReadsThem)
     QString why;
     if (!WriteXls(path,
                   "s = wb.add_sheet('Sheet1')\n"
-                  "for c, h in enumerate(['Paid', 'Mixed', 'Qty']):\n"
+                  "for c, h in enumerate(['Paid', 'Mixed', 'Qty', 'Err']):\n"
                   "    s.write(0, c, h)\n"
                   "for r in range(1, 12):\n"
                   "    s.write(r, 0, r % 2 == 1); s.write(r, 1, 'x' if r > 1 else True)\n"
                   "for r in range(1, 9):\n"
                   "    s.write(r, 2, r)\n"
                   "for r, t in enumerate(['00123', '1e3', ' 42 '], 9):\n"
-                  "    s.write(r, 2, t)",
+                  "    s.write(r, 2, t)\n"
+                  "s.row(1).set_cell_error(3, '#DIV/0!'); s.write(2, 3, 5)",
                   why))
         GTEST_SKIP() << "python3-xlwt is needed to write the workbook: " << why.toStdString();
     TKXAdoDataSet ds;
@@ -338,8 +340,10 @@ TEST(ReaderProcess, XlsCellsReadAsTheXlsxReaderReadsThem)
     ds.First();
     EXPECT_TRUE(ds.FieldByName("Paid").AsBoolean());
     EXPECT_EQ(ds.FieldByName("Mixed").AsString(), "TRUE");
+    EXPECT_TRUE(ds.FieldByName("Err").IsNull());
     ds.Next();
     EXPECT_FALSE(ds.FieldByName("Paid").AsBoolean());
+    EXPECT_EQ(ds.FieldByName("Err").AsInteger(), 5);
     QStringList qty;
     for (ds.First(); !ds.Eof(); ds.Next())
         qty << ds.FieldByName("Qty").AsString();
