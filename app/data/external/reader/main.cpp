@@ -39,6 +39,7 @@
 #include <vector>
 
 #include <csignal>
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -458,7 +459,16 @@ int main(int argc, char **argv)
 {
     // The frames on a copy of the standard output; the standard output itself becomes the
     // standard error, where the libraries' own messages do no harm.
-    const int frames = dup(STDOUT_FILENO);
+    // (Above the three standard descriptors, and a standard error that is not open is made
+    // the null device first, so that no library's message can land on the frames' descriptor.)
+    const int frames = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fcntl(STDERR_FILENO, F_GETFD) < 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0 && null != STDERR_FILENO) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    }
     if (frames < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0 || !(Out = fdopen(frames, "wb")))
         return 3;
     static char buffer[1 << 16];
