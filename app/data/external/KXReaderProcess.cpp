@@ -23,6 +23,11 @@ int GDeadline = 15000;
 // Frames no reader sends: a length beyond this is a broken stream.
 constexpr quint32 MaxFrame = 64u << 20;
 
+// What one sheet of an .xls workbook can hold: a reader that sends more has been misled by
+// a damaged file, and the stream stops there.
+constexpr size_t XlsRows = 65536;
+constexpr size_t XlsColumns = 256;
+
 } // namespace
 
 QString TKXReaderProcess::Program()
@@ -163,13 +168,15 @@ bool ReadCell(const QByteArray &P, qsizetype &Pos, QVariant &Value, bool &IsDate
         }
         return true;
     }
-    case 2: {
+    case 2:
+    case 6: {
         if (!need(8))
             return false;
         double d;
         std::memcpy(&d, P.constData() + Pos, 8);
         Pos += 8;
-        Value = d;
+        IsDate = kind == 6;
+        Value = IsDate && !std::isfinite(d) ? QVariant() : QVariant(d);
         return true;
     }
     case 3: {
@@ -200,6 +207,8 @@ QString ValueText(const QVariant &V, bool IsDate)
         if (!text.empty())
             return QString::fromLatin1(text.data(), qsizetype(text.size()));
     }
+    if (V.typeId() == QMetaType::Bool)
+        return V.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); // as the .xlsx reader
     if (V.typeId() == QMetaType::Double) {
         const double d = V.toDouble();
         if (d == std::trunc(d) && std::fabs(d) < 1e15)
@@ -329,7 +338,7 @@ public:
         }
         Row.assign(FFields.size(), QVariant());
         for (size_t i = 0; i < FFields.size() && i < raw.size(); ++i)
-            Row[i] = Convert(raw[i], dates[i], FFields[i].DataType);
+            Row[i] = Convert(raw[i], dates[i], FFields[i].DataType, FKind == TKXExtFileType::efAccess);
         return true;
     }
 
@@ -367,8 +376,14 @@ private:
     {
         FProcess.reset();
         QStringList args = {QStringLiteral("read"), KindArgument(FKind), FFile};
-        args << (FKind == TKXExtFileType::efAccess ? FTable : SheetOfListName(FTable));
+        // A workbook's sheet is listed decorated ("Sheet1$"); a bare name is a named range
+        // (or, failing that, a sheet named without the decoration).
+        const bool range = FKind == TKXExtFileType::efExcelXls && SheetOfListName(FTable) == FTable;
+        if (range)
+            args[0] = QStringLiteral("range");
+        args << (FKind == TKXExtFileType::efAccess || range ? FTable : SheetOfListName(FTable));
         FProcess = std::make_unique<TKXReaderProcess>(args, FFile);
+        FRowsRead = 0;
     }
 
     bool Decode(const QByteArray &P, std::vector<QVariant> &Row, std::vector<bool> &Dates) const
@@ -395,13 +410,19 @@ private:
             if (tag == 'R') {
                 if (!Decode(p, Row, Dates))
                     throw EKxError(("The reader of " + FFile + " sent a damaged row").toStdString());
+                if (FKind == TKXExtFileType::efExcelXls && (++FRowsRead > XlsRows || Row.size() > XlsColumns))
+                    throw EKxError((FFile + ": the sheet claims more than an .xls sheet holds (65,536 rows of 256 "
+                                            "columns): the file is damaged")
+                                       .toStdString());
                 return true;
             }
         return false;
     }
 
-    // A value as the field's kind wants it.
-    static QVariant Convert(const QVariant &V, bool IsDate, TKXFieldType Type)
+    // A value as the field's kind wants it. An Access value arrives as its text and is
+    // parsed; a workbook cell arrives as what it is, and a text cell stays its own text in a
+    // column guessed as numbers (as the .xlsx reader keeps it: "00123" is no 123).
+    static QVariant Convert(const QVariant &V, bool IsDate, TKXFieldType Type, bool FromText)
     {
         if (!V.isValid())
             return {};
@@ -414,6 +435,8 @@ private:
         case TKXFieldType::ftFloat: {
             if (V.typeId() == QMetaType::Double || V.typeId() == QMetaType::LongLong)
                 return V.toDouble();
+            if (!FromText)
+                return ValueText(V, IsDate);
             bool ok = false;
             const double d = V.toString().toDouble(&ok);
             return ok ? QVariant(d) : V;
@@ -443,6 +466,7 @@ private:
     std::vector<QByteArray> FAhead; // rows read to learn the fields, served first
     size_t FNextAhead = 0;
     bool FFresh = false; // the stream stands right after FAhead
+    size_t FRowsRead = 0; // rows of this stream, held to what a sheet holds
 };
 
 } // namespace
@@ -457,6 +481,8 @@ QStringList ProcessListTables(TKXExtFileType Kind, const QString &File)
         if (tag == 'N') {
             const QString name = QString::fromUtf8(p);
             names << (Kind == TKXExtFileType::efExcelXls ? SheetListName(name) : name);
+        } else if (tag == 'M') {
+            names << QString::fromUtf8(p); // a named range, by its bare name
         }
     return names;
 }

@@ -10,7 +10,12 @@
 //     time linear in the styles part (BM_XlsxManyCellFormatsOpen).
 //   XLSX whose shared strings are 250 MiB of empty entries: refused at the cap, not read whole
 //     (BM_XlsxEmptySharedStringsRefused).
-//   XLS, 65,535 rows (written with python3-xlwt): the first page under 1 s.
+//   XLS, 65,535 rows (written with python3-xlwt): the first page under 1 s; the whole read
+//     with what FreeXL alone costs of it (BM_XlsFreeXLAlone) and what the reader process
+//     alone costs (BM_XlsReaderAlone), each as CPU time of every process involved (cpu_ms).
+//   Access, the shared fixture's table: the whole read through the reader process within 1.5
+//     times the CPU of mdb-export on the same table (cpu_ms, the processes included), with
+//     the reader alone and a bare start of the reader to show where the time goes.
 //   A label linked to the 100,000-row CSV: its load at most 50 ms slower than the same label
 //     without the link.
 //   Printing 10,000 records from the CSV at most 1.2 times the time from an SQLite table.
@@ -23,6 +28,7 @@
 #include "data/external/KXCsvDataSet.h"
 #include "data/external/KXCsvReader.h"
 #include "data/external/KXXlsxReader.h"
+#include "data/external/KXReaderProcess.h"
 #include "dialogs/KXRecordModel.h"
 #include "document/KXBaseLab.h"
 #include "elements/KXText.h"
@@ -36,7 +42,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <freexl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 
 #include <cstdlib>
@@ -192,6 +200,35 @@ QString XlsFile()
                                  "print(0)\n")
                       .arg(file));
     return file;
+}
+
+// CPU seconds of this process and of its children that have ended (the reader processes,
+// mdb-export), user and system time together.
+double CpuSeconds()
+{
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        total += double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+// Reports the CPU time per iteration of every process involved, from Start on.
+void ReportCpu(benchmark::State &State, double Start)
+{
+    State.counters["cpu_ms"] = State.iterations() ? (CpuSeconds() - Start) * 1000.0 / double(State.iterations()) : 0;
+}
+
+// A program run to its end with its standard output read whole; the bytes it wrote.
+qint64 RunWhole(const QString &Program, const QStringList &Arguments)
+{
+    QProcess p;
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(Program, Arguments, QIODevice::ReadOnly);
+    p.waitForFinished(600000);
+    return p.readAllStandardOutput().size();
 }
 
 // Every field of every record read as its value (what a reader hands over).
@@ -409,6 +446,63 @@ void BM_XlsFirstPage(benchmark::State &State)
 }
 BENCHMARK(BM_XlsFirstPage)->Unit(benchmark::kMillisecond);
 
+// The whole sheet through the dataset, every field as its value.
+void BM_XlsWholeRead(benchmark::State &State)
+{
+    const QString file = XlsFile();
+    const double start = CpuSeconds();
+    for (auto _ : State) {
+        TKXAdoDataSet ds;
+        ds.SetFile(TKXExtFileType::efExcelXls, file);
+        ds.SetTableName(QStringLiteral("Articles$"));
+        ds.Open();
+        if (ReadValues(ds) != 65534)
+            State.SkipWithError("wrong count");
+    }
+    ReportCpu(State, start);
+}
+BENCHMARK(BM_XlsWholeRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reader process alone: FreeXL's parse, the walk of the cells and the frames.
+void BM_XlsReaderAlone(benchmark::State &State)
+{
+    const QString file = XlsFile();
+    const double start = CpuSeconds();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(RunWhole(TKXReaderProcess::Program(), {"read", "xls", file, "Articles"}));
+    ReportCpu(State, start);
+}
+BENCHMARK(BM_XlsReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What FreeXL costs by itself: the workbook opened and every cell of the sheet asked for.
+void BM_XlsFreeXLAlone(benchmark::State &State)
+{
+    const QByteArray file = XlsFile().toUtf8();
+    const double start = CpuSeconds();
+    for (auto _ : State) {
+        const void *h = nullptr;
+        if (freexl_open(file.constData(), &h) != FREEXL_OK || !h) {
+            State.SkipWithError("FreeXL cannot open the workbook");
+            break;
+        }
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        freexl_select_active_worksheet(h, 0);
+        freexl_worksheet_dimensions(h, &rows, &cols);
+        int64_t cells = 0;
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(h, r, c, &v) == FREEXL_OK && v.type != FREEXL_CELL_NULL)
+                    ++cells;
+            }
+        benchmark::DoNotOptimize(cells);
+        freexl_close(h);
+    }
+    ReportCpu(State, start);
+}
+BENCHMARK(BM_XlsFreeXLAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // --- MDB -------------------------------------------------------------------------------
 // No Debian package writes Access files, so the only database at hand is the shared
 // fixture (six rows): the whole read through the reader process against mdb-export of the
@@ -422,6 +516,7 @@ void BM_MdbFixtureWholeRead(benchmark::State &State)
         State.SkipWithError("no shared fixtures");
         return;
     }
+    const double start = CpuSeconds();
     for (auto _ : State) {
         TKXAdoDataSet ds;
         ds.SetFile(TKXExtFileType::efAccess, MdbFixture);
@@ -429,8 +524,34 @@ void BM_MdbFixtureWholeRead(benchmark::State &State)
         ds.Open();
         benchmark::DoNotOptimize(ReadAll(ds));
     }
+    ReportCpu(State, start);
 }
 BENCHMARK(BM_MdbFixtureWholeRead)->Unit(benchmark::kMillisecond);
+
+// The reader process alone on the same table, its frames read whole.
+void BM_MdbReaderAlone(benchmark::State &State)
+{
+    if (!QFileInfo::exists(MdbFixture)) {
+        State.SkipWithError("no shared fixtures");
+        return;
+    }
+    const double start = CpuSeconds();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(RunWhole(TKXReaderProcess::Program(), {"read", "mdb", MdbFixture, "DateTest"}));
+    ReportCpu(State, start);
+}
+BENCHMARK(BM_MdbReaderAlone)->Unit(benchmark::kMillisecond);
+
+// A bare start of the reader (it answers a request it does not know at once): what the
+// process and its libraries cost before any file is read.
+void BM_ReaderStart(benchmark::State &State)
+{
+    const double start = CpuSeconds();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(RunWhole(TKXReaderProcess::Program(), {"none", "none", "none"}));
+    ReportCpu(State, start);
+}
+BENCHMARK(BM_ReaderStart)->Unit(benchmark::kMillisecond);
 
 void BM_MdbExportFixture(benchmark::State &State)
 {
@@ -438,12 +559,10 @@ void BM_MdbExportFixture(benchmark::State &State)
         State.SkipWithError("no shared fixtures");
         return;
     }
-    for (auto _ : State) {
-        QProcess p;
-        p.start(QStringLiteral("mdb-export"), {MdbFixture, QStringLiteral("DateTest")});
-        p.waitForFinished(30000);
-        benchmark::DoNotOptimize(p.readAllStandardOutput());
-    }
+    const double start = CpuSeconds();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(RunWhole(QStringLiteral("mdb-export"), {MdbFixture, QStringLiteral("DateTest")}));
+    ReportCpu(State, start);
 }
 BENCHMARK(BM_MdbExportFixture)->Unit(benchmark::kMillisecond);
 
