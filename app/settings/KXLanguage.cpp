@@ -206,6 +206,8 @@ const TMessageKey MessageKeys[] = {
     {"error", "KXETplNoRoot", &M::KXETplNoRoot},
     {"error", "KXETplNoFolder", &M::KXETplNoFolder},
     {"error", "KXEHelpMissing", &M::KXEHelpMissing},
+    {"error", "KXEHelpNotOpened", &M::KXEHelpNotOpened},
+    {"error", "KXELinkNotOpened", &M::KXELinkNotOpened},
     {"error", "KXENoFeedbackHost", &M::KXENoFeedbackHost},
     {"error", "KXENoVideoPage", &M::KXENoVideoPage},
     {"error", "KXENoWebPage", &M::KXENoWebPage},

@@ -193,6 +193,8 @@ struct TKXMessages {
     QString KXETplNoFolder = QStringLiteral("There is no templates folder: the program found no place for its data.");
     // Help, links and feedback ("%s": the missing file).
     QString KXEHelpMissing = QStringLiteral("The help file is missing: %s");
+    QString KXEHelpNotOpened = QStringLiteral("The help page could not be opened: %s");
+    QString KXELinkNotOpened = QStringLiteral("The page could not be opened: %s");
     QString KXENoFeedbackHost =
         QStringLiteral("No address is configured for feedback messages (\"feedbackhost\" in program.ini).");
     QString KXENoVideoPage =
