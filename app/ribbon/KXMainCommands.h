@@ -159,6 +159,10 @@ public:
     // dataset unfiltered. A filter that is gone, belongs to another table or does not build
     // raises EKxError and leaves the dataset unfiltered.
     void ApplyCurrentFilter(bool Apply);
+    // Before a print or preview, with the filter applied: EKxError naming the label's data
+    // file when the label links one that could not be read, and saying that there is no
+    // record when the bound dataset (through the filter) holds none. Nothing is printed then.
+    void CheckRunData();
     // The printer entries, in the system's order.
     std::vector<QAction *> PrinterActions() const { return FPrinterActions; }
     // A copy, restore or compaction of the database under way. While one waits for the file

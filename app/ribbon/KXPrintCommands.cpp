@@ -5,6 +5,7 @@
 #include "component/KXLab.h"
 #include "core/KXError.h"
 #include "data/KXDataModule.h"
+#include "data/KXDataset.h"
 #include "data/KXSqlite.h"
 #include "dialogs/KXModal.h"
 #include "dialogs/KXSelPrinter.h"
@@ -166,6 +167,7 @@ void TKXMainCommands::PrintExecute()
 {
     const QString printer = PrinterForRun();
     TKXFilterRun filter(*this);
+    CheckRunData();
     TKXCopiesRun copies(*FLabel->PrintInfo(), Opcions().Copies);
     if (printer.isEmpty())
         FLabel->Print(); // no printer chosen: the one the label names
@@ -179,9 +181,41 @@ void TKXMainCommands::PreviewExecute()
     // paper with no printer margins, and they can be saved as pictures.
     const QString printer = PrinterNames().isEmpty() ? QString() : PrinterForRun();
     TKXFilterRun filter(*this);
+    CheckRunData();
     TKXCopiesRun copies(*FLabel->PrintInfo(), Opcions().Copies);
     const int32_t index = printer.isEmpty() ? -1 : int32_t(TKXPrinterPort::PrinterNames().indexOf(printer));
     FLabel->Preview(index);
+}
+
+void TKXMainCommands::CheckRunData()
+{
+    if (!FLabel->LinkData())
+        return;
+    TKXDataSet *ds = FLabel->DataSet();
+    // A linked file that could not be read at the label's opening leaves its dataset closed
+    // (or the label without one): the run would fill no field.
+    if (FLabel->ExtFileType() != TKXExtFileType::efNone && !FLabel->ExtFileName().isEmpty() &&
+        (!ds || !ds->Active()))
+        throw EKxError(Msgs().KXEDataFileUnread.arg(FLabel->ExtFileName()).toStdString());
+    if (!ds || !ds->Active())
+        return;
+    // Through the filter, with the place in the data kept for the run that follows.
+    const int was = ds->RecNo();
+    ds->DisableControls();
+    bool empty = false;
+    try {
+        ds->First();
+        empty = ds->Eof();
+        if (!empty && was > 1)
+            ds->MoveBy(was - 1);
+    } catch (...) {
+        ds->EnableControls();
+        throw;
+    }
+    ds->EnableControls();
+    if (empty)
+        throw EKxError((FCurFilter > 0 ? Msgs().KXENoRecordsFilter.arg(FCurFilterName) : Msgs().KXENoRecords)
+                           .toStdString());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -43,17 +43,20 @@ QString HelpTopicFile(const QString &HelpFile, int32_t Context)
     return folder.isEmpty() ? QString() : folder + HelpTopicName(Context);
 }
 
+// Without a program that opens it (no browser, no xdg-open) the desktop answers false and
+// nothing shows: the person is told, with the page's address, so it can be opened by hand.
 void OpenUrl(const QUrl &Url)
 {
     if (!QDesktopServices::openUrl(Url))
-        throw EKxError("The desktop could not open " + Url.toDisplayString().toStdString());
+        throw EKxError(FillMsg(Msgs().KXELinkNotOpened, Url.toDisplayString()).toStdString());
 }
 
 void OpenHelpPage(const QString &File)
 {
     if (File.isEmpty() || !QFileInfo(File).isFile())
         throw EKxError(FillMsg(Msgs().KXEHelpMissing, File.isEmpty() ? QStringLiteral("?") : File).toStdString());
-    OpenUrl(QUrl::fromLocalFile(File));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(File)))
+        throw EKxError(FillMsg(Msgs().KXEHelpNotOpened, File).toStdString());
 }
 
 bool HH(uint16_t Command, intptr_t Data, bool &CallHelp, const QString &HelpFile)

@@ -34,9 +34,11 @@ QString HelpFolder(const QString &HelpFile);
 QString HelpContentsFile(const QString &HelpFile);
 QString HelpTopicFile(const QString &HelpFile, int32_t Context);
 
-// Opens an address in the desktop's default handler; EKxError when the desktop refuses.
+// Opens an address in the desktop's default handler; EKxError giving the address when the
+// desktop refuses (no program opens it).
 void OpenUrl(const QUrl &Url);
-// Opens the page File (a local file); EKxError naming the file when it is missing.
+// Opens the page File (a local file); EKxError naming the file when it is missing, or when
+// the desktop refuses to open it.
 void OpenHelpPage(const QString &File);
 
 // The program's help request: Command HelpCommandContents with Data 0 opens the contents,

@@ -178,6 +178,10 @@ struct TKXMessages {
     QString KXEFileNotRegular = QStringLiteral("Not a regular file: %1");
     QString KXEFileTooLarge = QStringLiteral("The file is larger than 2 GiB: %1");
     QString KXEFileUnreadable = QStringLiteral("The file cannot be read: %1");
+    // A print or preview that stops before the printer ("%1": the label's data file, the filter).
+    QString KXEDataFileUnread = QStringLiteral("The label's data file could not be read: %1");
+    QString KXENoRecordsFilter = QStringLiteral("The filter \"%1\" selects no record: there is nothing to print.");
+    QString KXENoRecords = QStringLiteral("The label's data holds no record: there is nothing to print.");
     QString KXETplBadName = QStringLiteral("\"%1\" can not be used as a name: it must not be empty, hold \"/\" or \"\\\", or be \".\" or \"..\".");
     QString KXETplExists = QStringLiteral("There is already a folder or file named \"%1\".");
     QString KXETplNotCreated = QStringLiteral("The folder \"%1\" could not be created.");
@@ -189,6 +193,8 @@ struct TKXMessages {
     QString KXETplNoFolder = QStringLiteral("There is no templates folder: the program found no place for its data.");
     // Help, links and feedback ("%s": the missing file).
     QString KXEHelpMissing = QStringLiteral("The help file is missing: %s");
+    QString KXEHelpNotOpened = QStringLiteral("The help page could not be opened: %s");
+    QString KXELinkNotOpened = QStringLiteral("The page could not be opened: %s");
     QString KXENoFeedbackHost =
         QStringLiteral("No address is configured for feedback messages (\"feedbackhost\" in program.ini).");
     QString KXENoVideoPage =

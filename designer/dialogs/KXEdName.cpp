@@ -1,6 +1,7 @@
 #include "dialogs/KXEdName.h"
 
 #include "controls/KXWideEdit.h"
+#include "dialogs/KXDialogEdit.h"
 #include "dialogs/KXDialogTexts.h"
 
 #include <QLabel>
@@ -19,6 +20,8 @@ TFEdName::TFEdName(QWidget *Parent) : TKXOptionDialog(Parent)
     LabName->setBuddy(EdName);
     Body()->addWidget(LabName);
     Body()->addWidget(EdName);
+    // Typing names at once, whatever the prompt proposes.
+    FocusFieldOnShow(*this, EdName);
 }
 
 QString TFEdName::DesignedTitle()

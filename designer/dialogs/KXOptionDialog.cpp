@@ -3,6 +3,7 @@
 #include "dialogs/KXDialogTexts.h"
 
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@ TKXOptionDialog::TKXOptionDialog(QWidget *Parent) : QDialog(Parent)
     FBody = new QVBoxLayout;
     outer->addLayout(FBody);
     auto *buttons = new QDialogButtonBox(this);
+    FButtons = buttons;
     FButOK = buttons->addButton(DialogText("KXTbutok"), QDialogButtonBox::AcceptRole);
     FButCancel = buttons->addButton(DialogText("KXTbutcancel"), QDialogButtonBox::RejectRole);
     FButOK->setObjectName(QStringLiteral("ButOK"));
@@ -22,6 +24,23 @@ TKXOptionDialog::TKXOptionDialog(QWidget *Parent) : QDialog(Parent)
     outer->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TKXOptionDialog::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    QWidget *focus = focusWidget();
+    if (focus && !FButtons->isAncestorOf(focus))
+        return;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || FButtons->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) ||
+            !w->isEnabled() || !w->isVisibleTo(this))
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            line->selectAll();
+        return;
+    }
 }
 
 void TKXOptionDialog::done(int Result)

@@ -11,7 +11,9 @@
 
 #include <QDialog>
 
+class QDialogButtonBox;
 class QPushButton;
+class QShowEvent;
 class QVBoxLayout;
 
 namespace kx::designer {
@@ -28,6 +30,10 @@ public:
     void done(int Result) override;
 
 protected:
+    // Each time the dialog shows without a field holding the focus, its first field takes it
+    // (a line's text selected): the buttons are made before the fields, so they would come
+    // first in the tab chain and the typed keys would go nowhere.
+    void showEvent(QShowEvent *Event) override;
     // Where a dialog puts its fields (above the buttons).
     QVBoxLayout *Body() const { return FBody; }
     // The fields into the results; false keeps the dialog open.
@@ -39,6 +45,7 @@ private:
     QVBoxLayout *FBody = nullptr;     // owned by the widget tree, as are the buttons
     QPushButton *FButOK = nullptr;
     QPushButton *FButCancel = nullptr;
+    QDialogButtonBox *FButtons = nullptr;
 };
 
 } // namespace kx::designer

@@ -567,29 +567,35 @@ void TKXCustomEditor::RenderLayers()
     const int32_t lw = Label()->Measure()->WidthInternal(), lh = Label()->Measure()->HeightInternal();
     // The element layers draw in label units mapped onto the surface.
     const TKXMapping labelMapping = TKXMapping::FromExtents(lw, lh, W, H);
-    auto newLayer = [&] {
-        QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::transparent);
-        return img;
+    // Every layer covers the visible part of the surface only, in an image kept while that
+    // part keeps its size: a change of the label (a typed width, a zoom) fills and draws what
+    // is shown, never a surface of millions of pixels. Scrolling draws the layers again.
+    const QRect visible = VisibleRect();
+    const QTransform shown = QTransform::fromTranslate(-visible.x(), -visible.y());
+    const bool moved = visible != FLayerRect || FBackLayer.isNull() || FEleLayer.isNull();
+    auto clearLayer = [&](QImage &Img) {
+        if (Img.size() != visible.size() || Img.format() != QImage::Format_ARGB32_Premultiplied)
+            Img = QImage(visible.size(), QImage::Format_ARGB32_Premultiplied);
+        Img.fill(Qt::transparent);
     };
     TKXBackSurf &back = *Label()->BackSurf();
 
-    if (back.FNeedPaint) {
-        FBackLayer = newLayer();
+    if (back.FNeedPaint || moved) {
+        clearLayer(FBackLayer);
         QPainter p(&FBackLayer);
-        TKXQtCanvas canvas(p, TKXMapping{}); // surface pixels
+        TKXQtCanvas canvas(p, TKXMapping{}, shown); // surface pixels
         Label()->PaintBackSurf(canvas, 0, 0, TKXDrawType::tdLab, {0, 0, W + 1, H + 1}, FColor);
         back.FNeedPaint = false;
         ++FRenders.Back;
         ++FBaseSerial;
     }
 
-    if (FPaintEle) {
+    if (FPaintEle || moved) {
         Label()->ClearSymbolArray();
         FPaintEle = false;
-        FEleLayer = newLayer();
+        clearLayer(FEleLayer);
         QPainter p(&FEleLayer);
-        TKXQtCanvas canvas(p, labelMapping);
+        TKXQtCanvas canvas(p, labelMapping, shown);
         FLabCanvas = &canvas;
         PaintGrid(canvas);
         Label()->PaintFrame(canvas, 0, 0);
@@ -600,8 +606,8 @@ void TKXCustomEditor::RenderLayers()
         ++FRenders.Ele;
         ++FBaseSerial;
     }
+    FLayerRect = visible;
 
-    const QRect visible = VisibleRect();
     if (FPaintSel || visible != FSelRect) {
         // The reference markers come from the selected elements too: drawn again, not added.
         Label()->ClearSelectArrays();
@@ -610,13 +616,11 @@ void TKXCustomEditor::RenderLayers()
         // Only what is visible, in an image kept from the last frame when it has that size:
         // a frame of a drag neither allocates nor fills the whole surface at high zoom.
         FSelRect = visible;
-        if (FSelLayer.size() != visible.size())
-            FSelLayer = QImage(visible.size(), QImage::Format_ARGB32_Premultiplied);
-        FSelLayer.fill(Qt::transparent);
+        clearLayer(FSelLayer);
         QPainter p(&FSelLayer);
         // The elements still work in surface pixels (their borders and handles are surface
         // positions); the painter shows the visible part.
-        TKXQtCanvas canvas(p, labelMapping, QTransform::fromTranslate(-visible.x(), -visible.y()));
+        TKXQtCanvas canvas(p, labelMapping, shown);
         FLabCanvas = &canvas;
         Label()->DrawSelected(canvas, {0, 0}, TKXDrawType::tdLab, TKXFillType::ftNone);
         if (back.FDrawAlign)

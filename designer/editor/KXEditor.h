@@ -280,18 +280,29 @@ public:
 
     // --- Paint layers --------------------------------------------------------------------------
     // Brings the stale layers up to date; nothing while FDraw is false or without a label.
-    // The selection layer, drawn again at every frame of a drag, covers only the part of the
-    // surface that is visible (SelLayerRect); it is drawn again when that part changes.
+    // Each layer covers only the part of the surface that is visible (LayerRect; the
+    // selection layer's SelLayerRect): all three are drawn again when that part changes.
     void RenderLayers();
     // The part of the surface shown in the scroll box, surface pixels; never empty while the
     // surface has a size (at least one pixel of it).
     QRect VisibleRect() const;
     // The part of the surface the selection layer covers (as of its last drawing).
     QRect SelLayerRect() const { return FSelRect; }
+    // The part of the surface the back and elements layers cover (as of their last drawing):
+    // their pixel (0, 0) is this rectangle's top-left pixel of the surface.
+    QRect LayerRect() const { return FLayerRect; }
     // The grid on the elements layer (label units).
     void PaintGrid(TKXQtCanvas &Canvas);
-    void FreeBackLayer() { FBackLayer = QImage(); }
-    void FreeEleLayer() { FEleLayer = QImage(); }
+    void FreeBackLayer()
+    {
+        FBackLayer = QImage();
+        FLayerRect = QRect();
+    }
+    void FreeEleLayer()
+    {
+        FEleLayer = QImage();
+        FLayerRect = QRect();
+    }
     void FreeSelLayer()
     {
         FSelLayer = QImage();
@@ -390,8 +401,9 @@ private:
     TKXMargin *FRightMargin = nullptr;
 
     TKXCanvas *FLabCanvas = nullptr; // the layer canvas being drawn
-    QImage FBackLayer;
+    QImage FBackLayer; // FLayerRect's size, as is the elements layer
     QImage FEleLayer;
+    QRect FLayerRect;
     QImage FSelLayer; // FSelRect's size, reused from frame to frame
     QRect FSelRect;
     TLayerRenders FRenders;

@@ -531,10 +531,16 @@ void TKXCustomInspector::ApplyToSelection(const std::function<void(TKXElement &)
         FUndoSelection = SelectionSerials();
     }
     // What the elements hold now (a setter may have limited the value).
-    if (FInspectAsked)
+    if (FInspectAsked) {
         RefreshValues();
-    else
+    } else {
         RereadRow(FActiveProp);
+        // The field name shows only while Data is on: a field chosen before Data was ticked
+        // is kept by the elements and shows once it is.
+        if (FPropArray[size_t(FActiveProp)].Name.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
+            if (const int field = FindProp(QStringLiteral("FieldName")); field >= 0)
+                RereadRow(field);
+    }
     FInspectAsked = false;
     if (Typed)
         EndChange();

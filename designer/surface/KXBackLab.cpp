@@ -59,6 +59,8 @@ void TKXBackLab::SetBackScreenSize(int32_t W, int32_t H)
     FBackScreen = QImage();
     FBaseScreen = QImage();
     FBackOrigin = {};
+    FBaseOrigin = {};
+    FBaseRect = {};
     FSurfaceSize = QSize(std::max(W, 0), std::max(H, 0));
     FBaseSerial = ~uint64_t(0);
 }
@@ -81,23 +83,30 @@ void TKXBackLab::DrawGlyph(QPainter &P, int Index, TPoint At, bool Centred) cons
 }
 
 // Background, elements and the data marks of the unselected elements: they change only
-// when the back or elements layer is drawn again.
+// when the back or elements layer is drawn again. Over the part of the surface the layers
+// cover, in an image kept while that part keeps its size.
 void TKXBackLab::ComposeBase()
 {
     const QImage &back = FEditor->BackLayer();
     const QImage &ele = FEditor->EleLayer();
-    FBaseScreen = QImage(FSurfaceSize, QImage::Format_ARGB32_Premultiplied);
+    const QRect covered = FEditor->LayerRect().intersected(QRect(QPoint(0, 0), FSurfaceSize));
+    if (FBaseScreen.size() != covered.size() || FBaseScreen.format() != QImage::Format_ARGB32_Premultiplied)
+        FBaseScreen = QImage(covered.size(), QImage::Format_ARGB32_Premultiplied);
+    FBaseOrigin = covered.topLeft();
     FBaseScreen.fill(Qt::white);
     QPainter p(&FBaseScreen);
+    const QPoint layerAt = FEditor->LayerRect().topLeft() - FBaseOrigin;
     if (!back.isNull())
-        p.drawImage(0, 0, back);
+        p.drawImage(layerAt, back);
     if (!ele.isNull())
-        p.drawImage(0, 0, ele);
+        p.drawImage(layerAt, ele);
+    p.translate(-FBaseOrigin);
     if (const TKXCustomLab *lab = FEditor->Label())
         for (const TKXSim &m : lab->SymbolArray())
             if (m.Tipo == 1 || m.Tipo == 2)
                 DrawGlyph(p, m.Tipo == 1 ? 3 : 4, m.Pos, false);
     FBaseSerial = FEditor->BaseLayersSerial();
+    FBaseRect = FEditor->LayerRect();
 }
 
 bool TKXBackLab::PaintBackScreen()
@@ -108,19 +117,20 @@ bool TKXBackLab::PaintBackScreen()
     const TKXCustomLab *lab = FEditor->Label();
     if (FSurfaceSize.isEmpty() || !lab)
         return false;
-    if (FBaseSerial != FEditor->BaseLayersSerial() || FBaseScreen.size() != FSurfaceSize)
+    if (FBaseSerial != FEditor->BaseLayersSerial() || FBaseRect != FEditor->LayerRect())
         ComposeBase();
     // The frame: the visible part of the composed base, then the selection over it. The
     // image is reused while the visible part keeps its size.
-    const QRect part = FEditor->SelLayerRect().intersected(QRect(QPoint(0, 0), FSurfaceSize));
+    const QRect part = FEditor->SelLayerRect().intersected(QRect(FBaseOrigin, FBaseScreen.size()));
     if (part.isEmpty())
         return false;
     if (FBackScreen.size() != part.size() || FBackScreen.format() != FBaseScreen.format())
         FBackScreen = QImage(part.size(), FBaseScreen.format());
     FBackOrigin = part.topLeft();
     const qsizetype rowBytes = qsizetype(part.width()) * 4;
+    const int fromX = part.x() - FBaseOrigin.x(), fromY = part.y() - FBaseOrigin.y();
     for (int y = 0; y < part.height(); ++y)
-        std::memcpy(FBackScreen.scanLine(y), FBaseScreen.constScanLine(part.y() + y) + qsizetype(part.x()) * 4,
+        std::memcpy(FBackScreen.scanLine(y), FBaseScreen.constScanLine(fromY + y) + qsizetype(fromX) * 4,
                     size_t(rowBytes));
     QPainter p(&FBackScreen);
     // The selection layer covers the same part; the glyphs are placed in surface pixels.

@@ -194,7 +194,9 @@ private:
     QImage FBackScreen; // the visible part, at FBackOrigin
     QPoint FBackOrigin;
     QSize FSurfaceSize; // as the editor's zoom gave it
-    QImage FBaseScreen; // back + elements + their marks, the whole surface, as of FBaseSerial
+    QImage FBaseScreen; // back + elements + their marks over the layers' part, as of FBaseSerial
+    QPoint FBaseOrigin;  // FBaseScreen's top-left pixel of the surface
+    QRect FBaseRect;     // the layers' part it was composed from
     uint64_t FBaseSerial = ~uint64_t(0);
     std::array<QImage, GlyphCount> FImgHandles;
     int16_t FCursorSlot = 0;

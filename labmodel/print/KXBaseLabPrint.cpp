@@ -400,6 +400,14 @@ bool TKXCustomLab::PrepareRun(bool LockControls)
             FControlsLocked = true;
         }
         CountLabelsToPrint();
+        // A binding whose records cannot be read, or that has none, would start a job of
+        // empty labels: the run stops here, before the printer is touched.
+        if (TKXDataSet *master = data.Master()) {
+            if (!master->Active())
+                throw EKxError("CAN'T OPEN DATASET : " + NameInMessageUtf8(master->Name()));
+            if (master->Eof())
+                throw EKxError("NO RECORDS TO PRINT : " + NameInMessageUtf8(master->Name()));
+        }
         if (data.InitCounters() > 0)
             pi.FillType = TKXFillType::ftFieldCounter;
     } else {

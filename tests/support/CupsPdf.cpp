@@ -44,6 +44,12 @@ QString RunTool(const QString &Program, const QStringList &Args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+QStringList QueueJobs(const QString &Queue)
+{
+    return RunTool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), Queue})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // The set-up's file: the queue's name, then its output folder.
 static QStringList QueueFileLines()
 {

@@ -26,6 +26,9 @@ QString CupsOutputFolder();
 // cannot come: the scheduler stopped, the queue gone or stopped. Empty then, and Reason (when
 // given) says what the print system reported.
 QString WaitForPdf(const QString &Folder, const QDateTime &Since, int TimeoutMs, QString *Reason = nullptr);
+// Every job the print system knows for Queue (pending, printing and completed), one line
+// each as lpstat lists them: a job that reached the queue is in it from then on.
+QStringList QueueJobs(const QString &Queue);
 // Page Page (from 1) of Pdf in grey at 254 dpi (10 pixels to the millimetre), through
 // pdftoppm into Prefix + ".pgm"; Smooth false draws without anti-aliasing. An empty image
 // when pdftoppm fails.

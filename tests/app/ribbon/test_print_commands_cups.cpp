@@ -203,6 +203,37 @@ TEST_F(RibbonPrintCups, ThePreviewSeesTheFilteredRecords)
     EXPECT_EQ(Names(), zt::StockDatabase::Names);
 }
 
+// A saved filter that selects no record: a message naming it, no job on the queue, and no
+// preview of empty pages.
+TEST_F(RibbonPrintCups, AFilterThatSelectsNoRecordPrintsNothing)
+{
+    const int32_t id = db.Filter(db.Stock, "Huge stock", {{"QTY", 0, 1, "1000"}});
+    w->Commands->SelectFilter(id);
+    const QStringList jobs = zt::QueueJobs(zt::CupsQueue);
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
+    {
+        zt::TKXScriptedPrompts prompts;
+        w->A("Print")->trigger();
+        ASSERT_EQ(prompts.Errors().size(), 1);
+        EXPECT_TRUE(prompts.Errors()[0].contains("\"Huge stock\" selects no record")) << prompts.Errors()[0].toStdString();
+    }
+    bool shown = false;
+    w->Lab->OnShowPreview = [&](designer::TKxPrw &) { shown = true; };
+    {
+        zt::TKXScriptedPrompts prompts;
+        w->A("Preview")->trigger();
+        ASSERT_EQ(prompts.Errors().size(), 1);
+        EXPECT_TRUE(prompts.Errors()[0].contains("\"Huge stock\" selects no record")) << prompts.Errors()[0].toStdString();
+    }
+    w->Lab->OnShowPreview = nullptr;
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(w->Lab->PreviewPages().empty());
+    EXPECT_FALSE(ds->Filtered());
+    EXPECT_EQ(Names(), zt::StockDatabase::Names);
+    EXPECT_EQ(zt::QueueJobs(zt::CupsQueue), jobs) << "a job reached the queue";
+    EXPECT_TRUE(zt::WaitForPdf(folder, since, 3000).isEmpty()) << "a page was printed";
+}
+
 TEST_F(RibbonPrintCups, ThePrinterDialogsChoiceAndCopiesReachTheRibbon)
 {
     // Start from no printer chosen.

@@ -13,6 +13,8 @@
 #include "dialogs/KXModal.h"
 #include "document/KXSetup.h"
 #include "elements/KXBarCode.h"
+#include "elements/KXText.h"
+#include "preview/KXPreviewWindow.h"
 #include "ribbon/KXMainCommands.h"
 #include "ribbon/KXRibbon.h"
 #include "window/KXMainWindow.h"
@@ -78,6 +80,28 @@ struct ExtFileCups : ::testing::Test {
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return *window;
+    }
+
+    // Links Csv (";"-separated, with a header) to the window's label through the wizard,
+    // every field checked.
+    void LinkCsv(TFMain &W, const QString &Csv)
+    {
+        designer::TKXModalScope run([&](QDialog &D) {
+            auto &wz = dynamic_cast<TFWizardExtFile &>(D);
+            wz.show();
+            QTest::mouseClick(wz.button(QWizard::NextButton), Qt::LeftButton);
+            wz.EdExtFileName->setFocus();
+            QTest::keyClicks(wz.EdExtFileName, Csv);
+            QTest::keyClick(wz.EdExtFileName, Qt::Key_Tab);
+            wz.CbSeparaCampos->setCurrentIndex(1);
+            QTest::mouseClick(wz.button(QWizard::NextButton), Qt::LeftButton);
+            for (int i = 0; i < wz.CkListCampos->count(); ++i)
+                wz.CkListCampos->item(i)->setCheckState(Qt::Checked);
+            QTest::mouseClick(wz.button(QWizard::NextButton), Qt::LeftButton);
+            QTest::mouseClick(wz.button(QWizard::FinishButton), Qt::LeftButton);
+            return wz.result();
+        });
+        W.Action("ExFile")->trigger();
     }
 
     QTemporaryDir tmp;
@@ -180,4 +204,61 @@ TEST_F(ExtFileCups, LinkCsvSaveStartAgainOpenAndPrintEveryCopy)
     EXPECT_EQ(read, (std::vector<std::string>{"PK-A1", "PK-A1", "PK-B2", "PK-C3", "PK-C3", "PK-C3"}));
     if (!HasFailure())
         QFile::remove(pdf);
+}
+
+// The label's data file is gone when the label is opened again: the opening says so, and
+// then neither Print nor Preview starts a run: the message names the file, no job reaches
+// the queue and no preview of empty pages is shown.
+TEST_F(ExtFileCups, ALabelWhoseDataFileIsGonePrintsNothing)
+{
+    const QString csv = tmp.filePath("home/people.csv");
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Code;Name\r\nA1;Ann\r\nB2;Bob\r\n");
+    }
+    const QString label = tmp.filePath("home/people.eti");
+    zt::TKXScriptedPrompts prompts;
+    {
+        TFMain &w = Start();
+        for (QAction *a : w.Commands().PrinterActions())
+            if (a->text() == zt::CupsQueue)
+                a->trigger();
+        LinkCsv(w, csv);
+        ASSERT_TRUE(prompts.Errors().isEmpty()) << prompts.Errors().join('\n').toStdString();
+        auto *text = w.KXLab().NewElement<TKXText>();
+        text->SetP1(1000, 1000);
+        text->SetFieldName("Name");
+        text->SetData(true);
+        w.KXLab().SaveLabel(label);
+    }
+    ASSERT_TRUE(QFile::remove(csv));
+
+    TFMain &w = Start();
+    w.RibbonRecentItemClick(label);
+    ASSERT_EQ(prompts.Errors().size(), 1);
+    EXPECT_TRUE(prompts.Errors()[0].startsWith("Error reading file data")) << prompts.Errors()[0].toStdString();
+    ASSERT_EQ(w.Ribbon().PrinterBox()->text(), zt::CupsQueue);
+    prompts.ClearCalls();
+
+    const QString folder = zt::CupsOutputFolder();
+    QDir().mkpath(folder);
+    const QStringList jobs = zt::QueueJobs(zt::CupsQueue);
+    const QDateTime since = QDateTime::currentDateTime().addSecs(-1);
+    w.Action("Print")->trigger();
+    ASSERT_EQ(prompts.Errors().size(), 1);
+    EXPECT_EQ(prompts.Errors()[0], "The label's data file could not be read: " + csv);
+    prompts.ClearCalls();
+
+    bool shown = false;
+    w.KXLab().OnShowPreview = [&](designer::TKxPrw &) { shown = true; };
+    w.Action("Preview")->trigger();
+    w.KXLab().OnShowPreview = nullptr;
+    ASSERT_EQ(prompts.Errors().size(), 1);
+    EXPECT_EQ(prompts.Errors()[0], "The label's data file could not be read: " + csv);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(w.KXLab().PreviewPages().empty());
+
+    EXPECT_EQ(zt::QueueJobs(zt::CupsQueue), jobs) << "a job reached the queue";
+    EXPECT_TRUE(zt::WaitForPdf(folder, since, 3000).isEmpty()) << "a page was printed";
 }

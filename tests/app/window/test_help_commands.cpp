@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -225,6 +226,46 @@ TEST_F(HelpCommandsTest, TheVideoPageAndTheAboutBoxTakeTheirAddressesFromTheSett
     about->trigger();
     EXPECT_NE(shown, nullptr);
     prompts.ExpectMessages(0);
+}
+
+// No program opens pages: no URL handler, and a PATH without xdg-open or any browser, so
+// the desktop really answers false. The help button, F1 and the links say what could not
+// be opened and where it is, instead of doing nothing.
+TEST_F(HelpCommandsTest, WithoutAProgramThatOpensPagesEachCommandSaysWhatItCouldNotOpen)
+{
+    for (const char *scheme : {"file", "http", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    const QString bin = tmp.filePath(QStringLiteral("empty-bin"));
+    QDir().mkpath(bin);
+    zt::SavedEnvironment path{"PATH", "BROWSER", "DEFAULT_BROWSER"};
+    qputenv("PATH", bin.toLocal8Bit());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    // Honest only when the desktop refuses for real here.
+    ASSERT_FALSE(QDesktopServices::openUrl(QUrl::fromLocalFile(program + QStringLiteral("/Help/ZANTOR-en/index.html"))));
+
+    TFMain &w = Start("videopage=https://video.example.org/list?id=7\nwebpage=labels.example.org\n");
+    prompts.ClearCalls();
+    w.Action(QStringLiteral("RibbonHelp"))->trigger();
+    designer::TKXModalScope scope([&](QDialog &Dialog) {
+        Dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        if (auto *chooser = dynamic_cast<designer::TFSelPrinter *>(&Dialog)) {
+            chooser->CBSPrinters->setFocus();
+            QTest::keyClick(chooser->CBSPrinters->lineEdit(), Qt::Key_F1);
+        } else if (auto *about = dynamic_cast<TAboutBox *>(&Dialog)) {
+            QTest::mouseClick(about->LabURL, Qt::LeftButton);
+        }
+        return int(QDialog::Rejected);
+    });
+    w.Action(QStringLiteral("SelPrinter"))->trigger();
+    w.Action(QStringLiteral("LinkYouTube"))->trigger();
+    w.Action(QStringLiteral("About"))->trigger();
+    EXPECT_EQ(prompts.Errors(),
+              (QStringList{"The help page could not be opened: " + program + "/Help/ZANTOR-en/index.html",
+                           "The help page could not be opened: " + program + "/Help/ZANTOR-en/H00004.htm",
+                           "The page could not be opened: https://video.example.org/list?id=7",
+                           "The page could not be opened: http://labels.example.org"}));
 }
 
 // The commands of this window are no longer listed as not built. (Other windows' commands

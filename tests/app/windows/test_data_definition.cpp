@@ -17,6 +17,7 @@
 #include "windows/datadef/KXAddData.h"
 #include "windows/datadef/KXAddField.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -327,6 +328,34 @@ TEST_F(DataDefinition, ButtonsFollowTheSelection)
         EXPECT_TRUE(form->ButClose->isEnabled());
     }
     EXPECT_FALSE(form->DataChanged());
+}
+
+// The name prompt as a person meets it: shown over the window, the keys typed wherever the
+// keyboard focus is, then Return. The table is called what was typed, not the proposed name.
+TEST_F(DataDefinition, TheNameTypedIntoTheShownPromptNamesTheTable)
+{
+    auto form = Open();
+    Dialogs dialogs;
+    for (const char *typed : {"Products", "Lines"})
+        dialogs.Any([typed](QDialog &D) {
+            D.show();
+            QApplication::setActiveWindow(&D);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&D));
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_NE(focus, nullptr);
+            if (!focus)
+                return int(QDialog::Rejected);
+            QTest::keyClicks(focus, QString::fromLatin1(typed));
+            QTest::keyClick(focus, Qt::Key_Return);
+            EXPECT_FALSE(D.isVisible()) << "Return did not end the prompt";
+            return D.result();
+        });
+    Click(form->butAddTable);
+    Pick(*form, "PRODUCTS");
+    Click(form->butAddLinkTable);
+    EXPECT_EQ(prompts.Errors(), QStringList());
+    EXPECT_EQ(Tree(*form), (QStringList{"PRODUCTS", "  LINES"}));
+    EXPECT_EQ(FromFile(), Tree(*form));
 }
 
 TEST_F(DataDefinition, RefusalsSayWhyAndChangeNothing)

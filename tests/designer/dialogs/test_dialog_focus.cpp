@@ -5,9 +5,12 @@
 #include "FakeDesignerServices.h"
 
 #include "component/KXLab.h"
+#include "dialogs/KXEdName.h"
 #include "dialogs/KXEdText.h"
 #include "dialogs/KXPropPara.h"
 #include "dialogs/KXPropPoly.h"
+#include "dialogs/KXSelPrinter.h"
+#include "dialogs/KXSelUnits.h"
 #include "document/KXProperties.h"
 #include "elements/KXMatrixCodes.h"
 #include "elements/KXParagraph.h"
@@ -15,6 +18,8 @@
 #include "elements/KXText.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -133,6 +138,54 @@ TEST_F(DialogFocus, TypingReplacesTheFieldsTextInEveryElementDialogWithATextFiel
         EXPECT_NE(typed.FocusClass.toStdString(), "QPushButton") << "the focus is on a button";
         EXPECT_EQ(typed.Result, QDialog::Accepted) << "a key ended the dialog; the focus was in " << typed.FocusClass.toStdString();
         EXPECT_EQ(c.Text(*e).toStdString(), "New text");
+    }
+}
+
+// The name prompt opens with the keyboard in its field, the proposed name selected: the
+// typed name replaces it and Return accepts it. Shown twice, as a window that asks again.
+TEST(OptionDialogFocus, TheNamePromptTakesWhatIsTypedAndReturn)
+{
+    zt::RequireWidgetApp();
+    TFEdName dlg;
+    for (const char *typed : {"Products", "Stock 2"}) {
+        SCOPED_TRACE(typed);
+        dlg.Iniciar(1, QStringLiteral("NEWTABLE"));
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, dlg.EdName);
+        QTest::keyClicks(focus, QString::fromLatin1(typed));
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.NName(), QString::fromLatin1(typed));
+    }
+}
+
+// The other small dialogs that ask for one value open with the keyboard in their field,
+// never on a button.
+TEST(OptionDialogFocus, TheOtherOneValueDialogsOpenInTheirField)
+{
+    zt::RequireWidgetApp();
+    TFSelUnits units;
+    units.Iniciar(TKXUnits::unMM);
+    TFSelPrinter printer(QStringList{QStringLiteral("Office"), QStringLiteral("Labels")}, QStringLiteral("Labels"), -1);
+    const struct {
+        const char *Name;
+        QDialog *Dialog;
+        QWidget *Field;
+    } cases[] = {{"units", &units, units.CBoxFilters}, {"printer", &printer, printer.CBSPrinters}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Dialog->show();
+        QApplication::setActiveWindow(c.Dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.Dialog));
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus == c.Field || c.Field->isAncestorOf(focus))
+            << "the focus is on " << focus->metaObject()->className();
+        c.Dialog->reject();
     }
 }
 

@@ -6,6 +6,7 @@
 // mode, and the editor following its row.
 #include "DialogEnds.h"
 #include "EditorFixture.h"
+#include "MemoryDataset.h"
 #include "ScriptedPrompts.h"
 
 #include "component/KXLab.h"
@@ -14,6 +15,7 @@
 #include "dialogs/KXModal.h"
 #include "document/KXUndo.h"
 #include "elements/KXBarCode.h"
+#include "elements/KXMatrixCodes.h"
 #include "elements/KXParagraph.h"
 #include "elements/KXPdf417.h"
 #include "elements/KXText.h"
@@ -803,4 +805,48 @@ TEST(DesignerInspectorEdit, DialogRowsOpenTheSelectedElementsDialog)
     f.Select({p});
     f.DoubleClick(QStringLiteral("Text"));
     EXPECT_EQ(opened, 1);
+}
+
+// A field chosen while Data is off is kept: ticking Data afterwards shows it and binds the
+// element to it, as the label file would store it.
+TEST(DesignerInspectorEdit, AFieldChosenBeforeDataIsTickedIsKept)
+{
+    Inspecting f;
+    QObject module;
+    auto *products = new MemoryDataset(QStringLiteral("Products"), &module);
+    products->AddColumn(QStringLiteral("Code"), TKXFieldType::ftString, 10);
+    products->AddColumn(QStringLiteral("Name"), TKXFieldType::ftString, 30);
+    products->AddRow({QStringLiteral("P1"), QStringLiteral("Pen")});
+    f.Lab.SetDataMod(&module);
+    f.Lab.SetLinkData(true);
+    ASSERT_TRUE(f.Lab.FindDataset(QStringLiteral("Products"), false, false));
+    auto *qr = f.Lab.NewElement<TKXQRCode>();
+    ASSERT_FALSE(qr->Data());
+    f.Lab.ClearUndoRedo();
+    f.Select({qr});
+
+    f.Click(QStringLiteral("FieldName"));
+    auto *fields = EditorAs<TKXInplaceList>(f.Insp);
+    ASSERT_NE(fields, nullptr);
+    const int name = fields->findText(QStringLiteral("Name"));
+    ASSERT_GE(name, 0) << "the table's fields are offered";
+    fields->showPopup();
+    QAbstractItemView *view = fields->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(name, 0)).center());
+
+    f.DoubleClick(QStringLiteral("Data"));
+    EXPECT_TRUE(qr->Data());
+    EXPECT_EQ(qr->FieldName(), "Name");
+    const int row = f.Insp.FindProp(QStringLiteral("FieldName"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(f.Insp.Props()[size_t(row)].Valor.toString(), "Name") << "the inspector shows the field";
+
+    // Undone in turn: Data off again, then the field choice.
+    f.Lab.UndoRedo(TKXURAction::urUndo);
+    EXPECT_FALSE(qr->Data());
+    f.Lab.UndoRedo(TKXURAction::urUndo);
+    f.Lab.UndoRedo(TKXURAction::urRedo);
+    f.Lab.UndoRedo(TKXURAction::urRedo);
+    EXPECT_TRUE(qr->Data());
+    EXPECT_EQ(qr->FieldName(), "Name");
 }

@@ -4,7 +4,9 @@
 #include "core/KXError.h"
 #include "GuiApp.h"
 #include "platform/KXPrinterPort.h"
+#include "MemoryDataset.h"
 #include "RecordingPages.h"
+#include "elements/KXText.h"
 
 #include <QFile>
 #include <QProcess>
@@ -205,15 +207,51 @@ TEST_F(PrintRun, DataRunningOutEndsTheRun)
     EXPECT_EQ(Run().AllTexts(), (std::vector<std::string>{"R1", "R2"}));
 }
 
-TEST_F(PrintRun, AnEmptyDatasetPrintsNoLabel)
+// Nothing to print is said before the printer is touched: no job of one empty page.
+TEST_F(PrintRun, AnEmptyDatasetStopsTheRunBeforeAnyPage)
 {
     Bind(0);
     pi.SetFirstLab(1);
     pi.SetLastLab(1); // what validation leaves for an empty dataset
-    zt::RecordingPages pages = Run();
-    EXPECT_EQ(pi.FillType, TKXFillType::ftField);
-    EXPECT_TRUE(pages.AllTexts().empty());
-    EXPECT_EQ(pages.Pages.size(), 1u);
+    try {
+        lab.PrepareRun(false);
+        ADD_FAILURE() << "an empty dataset was prepared for printing";
+    } catch (const EKxError &e) {
+        EXPECT_EQ(std::string(e.what()), "NO RECORDS TO PRINT : " + items->Name().toStdString());
+    }
+    zt::RequireGuiApp();
+    QTemporaryDir dir;
+    lab.Printer().SelectPdfFile(dir.filePath("empty.pdf"));
+    EXPECT_THROW(lab.PrintLabels(-1, TKXPrintKind::pkDriver), EKxError);
+    EXPECT_FALSE(QFile::exists(dir.filePath("empty.pdf"))) << "a job was started";
+}
+
+// A bound dataset left closed (its file could not be read when the label was opened) fills
+// no field: the document's own check stops the run before the job, naming the dataset.
+TEST(PrintRunBinding, AClosedDatasetStopsTheRunBeforeTheJob)
+{
+    zt::RequireGuiApp();
+    QObject module;
+    auto *people = new MemoryDataset(QStringLiteral("People"), &module);
+    people->AddColumn(QStringLiteral("Name"), TKXFieldType::ftString, 10);
+    people->AddRow({QStringLiteral("Ann")});
+    TKXCustomLab lab;
+    lab.SetDataMod(&module);
+    lab.SetLinkData(true);
+    ASSERT_TRUE(lab.FindDataset(QStringLiteral("People"), false, false));
+    ASSERT_FALSE(people->Active());
+    auto *text = lab.NewElement<TKXText>();
+    text->SetData(true);
+    text->SetFieldName(QStringLiteral("Name"));
+    QTemporaryDir dir;
+    lab.Printer().SelectPdfFile(dir.filePath("closed.pdf"));
+    try {
+        lab.PrintLabels(-1, TKXPrintKind::pkDriver);
+        ADD_FAILURE() << "a closed dataset was printed";
+    } catch (const EKxError &e) {
+        EXPECT_EQ(std::string(e.what()), "CAN'T OPEN DATASET : People");
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("closed.pdf"))) << "a job was started";
 }
 
 TEST_F(PrintRun, CountersStepAfterEachRepetition)
