@@ -3,7 +3,9 @@
 #include "core/KXCodec1252.h"
 #include "core/KXError.h"
 #include "data/external/KXExtFile.h"
+#include "settings/KXMessages.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
@@ -221,7 +223,11 @@ TKXCsvReader::TKXCsvReader(const QString &FileName, QChar Separator) : FFileName
             throw EKxError(("The file cannot be read: " + FileName).toStdString());
         InstallBusHandler();
     }
-    Guarded([this] { Init(); });
+    Guarded([this, &FileName] {
+        Init();
+        if (!StartsAsText())
+            throw EKxError(Msgs().KXEFileNotText.arg(FileName).toStdString());
+    });
 }
 
 TKXCsvReader::TKXCsvReader(const char *Bytes, int64_t Size, QChar Separator)
@@ -251,6 +257,39 @@ void TKXCsvReader::Init()
     FUnits = FEncoding == TEncoding::Utf16LE || FEncoding == TEncoding::Utf16BE ? bytes / 2 : bytes;
 }
 
+bool TKXCsvReader::StartsAsText() const
+{
+    // The first block: enough to tell, and what opening reads anyway.
+    constexpr int64_t Block = 64 * 1024;
+    auto control = [](char16_t c) { return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\f' && c != u'\r') || c == 0x7F; };
+    const uchar *p = FData + FStart;
+    int64_t odd = 0, units = 0;
+    if (FEncoding == TEncoding::Utf16LE || FEncoding == TEncoding::Utf16BE) {
+        units = std::min(FUnits, Block / 2);
+        auto unit = [&](int64_t i) { return FEncoding == TEncoding::Utf16LE ? TUtf16LE{p}(i) : TUtf16BE{p}(i); };
+        for (int64_t i = 0; i < units; ++i) {
+            const char16_t u = unit(i);
+            if (u == 0)
+                return false;
+            if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF)
+                ++i; // a pair
+            else if ((u >= 0xD800 && u <= 0xDBFF && i + 1 < units) || (u >= 0xDC00 && u <= 0xDFFF) || control(u))
+                ++odd; // a high surrogate cut by the block's end is not counted
+        }
+    } else {
+        units = std::min(FUnits, Block);
+        const bool ansi = FEncoding == TEncoding::Windows1252;
+        for (int64_t i = 0; i < units; ++i) {
+            const uchar c = p[i];
+            if (c == 0)
+                return false;
+            if (control(c) || (ansi && (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)))
+                ++odd;
+        }
+    }
+    return odd * 10 <= units;
+}
+
 int64_t TKXCsvReader::FirstRecord() const { return 0; }
 
 template <typename F>
@@ -265,18 +304,16 @@ bool TKXCsvReader::Scan(int64_t &Offset, F &&OnField) const
     }
 }
 
-void TKXCsvReader::Decode(int64_t From, int64_t To, bool Quoted, std::u16string &Out) const
+size_t TKXCsvReader::DecodeTo(int64_t From, int64_t To, bool Quoted, char16_t *Out) const
 {
     if (To <= From)
-        return;
+        return 0;
     const uchar *p = FData + FStart;
+    char16_t *d = Out;
     if (FEncoding == TEncoding::Utf8 || FEncoding == TEncoding::Windows1252) {
         // Most fields are plain ASCII: widened in one go, and read again byte by byte only
         // when they hold something else (or a doubled quote).
-        const size_t old = Out.size();
         const size_t len = size_t(To - From);
-        Out.resize(old + len);
-        char16_t *d = Out.data() + old;
         const uchar *s = p + From;
         uchar high = 0;
         bool quote = false;
@@ -286,15 +323,14 @@ void TKXCsvReader::Decode(int64_t From, int64_t To, bool Quoted, std::u16string 
             quote |= s[i] == '"';
         }
         if (!(high & 0x80) && !(Quoted && quote))
-            return;
-        Out.resize(old);
+            return len;
     }
     switch (FEncoding) {
     case TEncoding::Utf8:
         for (int64_t i = From; i < To;) {
             const uchar c = p[i];
             if (c < 0x80) {
-                Out.push_back(char16_t(c));
+                *d++ = char16_t(c);
                 // Within a quoted field's text every quote is the first of a doubled pair.
                 i += Quoted && c == '"' ? 2 : 1;
                 continue;
@@ -311,16 +347,18 @@ void TKXCsvReader::Decode(int64_t From, int64_t To, bool Quoted, std::u16string 
                        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
                 ok = false;
             if (!ok) {
-                Out.push_back(u'\xFFFD');
+                *d++ = u'\xFFFD';
                 ++i;
                 continue;
             }
+            // Never more units than bytes (Out's room): two or three bytes give one unit,
+            // four give two.
             if (cp >= 0x10000) {
                 cp -= 0x10000;
-                Out.push_back(char16_t(0xD800 + (cp >> 10)));
-                Out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+                *d++ = char16_t(0xD800 + (cp >> 10));
+                *d++ = char16_t(0xDC00 + (cp & 0x3FF));
             } else {
-                Out.push_back(char16_t(cp));
+                *d++ = char16_t(cp);
             }
             i += len;
         }
@@ -328,7 +366,7 @@ void TKXCsvReader::Decode(int64_t From, int64_t To, bool Quoted, std::u16string 
     case TEncoding::Windows1252: {
         const char16_t *table = Table1252();
         for (int64_t i = From; i < To;) {
-            Out.push_back(table[p[i]]);
+            *d++ = table[p[i]];
             i += Quoted && p[i] == '"' ? 2 : 1;
         }
         break;
@@ -337,11 +375,12 @@ void TKXCsvReader::Decode(int64_t From, int64_t To, bool Quoted, std::u16string 
     case TEncoding::Utf16BE:
         for (int64_t i = From; i < To;) {
             const char16_t u = FEncoding == TEncoding::Utf16LE ? TUtf16LE{p}(i) : TUtf16BE{p}(i);
-            Out.push_back(u);
+            *d++ = u;
             i += Quoted && u == u'"' ? 2 : 1;
         }
         break;
     }
+    return size_t(d - Out);
 }
 
 bool TKXCsvReader::ReadRecord(int64_t &Offset, TKXCsvRecord &Record) const
@@ -353,9 +392,11 @@ bool TKXCsvReader::ReadRecord(int64_t &Offset, TKXCsvRecord &Record) const
     Guarded([&] {
         read = Scan(at, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
             const size_t start = Record.Text.size();
-            Decode(From, To, Quoted, Record.Text);
-            Decode(TailFrom, TailTo, false, Record.Text);
-            Record.Bounds.emplace_back(start, Record.Text.size() - start);
+            Record.Text.resize(start + size_t(To - From) + size_t(TailTo - TailFrom));
+            size_t n = DecodeTo(From, To, Quoted, Record.Text.data() + start);
+            n += DecodeTo(TailFrom, TailTo, false, Record.Text.data() + start + n);
+            Record.Text.resize(start + n);
+            Record.Bounds.emplace_back(start, n);
         });
     });
     Offset = at;
@@ -371,6 +412,43 @@ bool TKXCsvReader::ReadRecord(int64_t &Offset, QStringList &Fields) const
     for (int i = 0; i < record.Count(); ++i)
         Fields.append(record.Field(i).toString());
     return true;
+}
+
+bool TKXCsvReader::ReadSpans(int64_t &Offset, std::vector<TKXCsvSpan> &Spans) const
+{
+    Spans.clear();
+    bool read = false;
+    int64_t at = Offset;
+    Guarded([&] {
+        read = Scan(at, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
+            Spans.push_back({From, To, TailFrom, TailTo, Quoted});
+        });
+    });
+    Offset = at;
+    return read;
+}
+
+void TKXCsvReader::DecodeFields(const TKXCsvSpan *Spans, QString *const *Texts, size_t Count) const
+{
+    Guarded([&] {
+        for (size_t i = 0; i < Count; ++i) {
+            if (!Texts[i])
+                continue;
+            QString &out = *Texts[i];
+            const TKXCsvSpan &s = Spans[i];
+            const qsizetype room = qsizetype(s.MaxLength());
+            // A string shared with a reader of an earlier record keeps its text: this one
+            // gets a buffer of its own.
+            if (!out.isDetached() || out.capacity() < room)
+                out = QString(room, Qt::Uninitialized);
+            else
+                out.resize(room);
+            auto *d = reinterpret_cast<char16_t *>(out.data());
+            size_t n = DecodeTo(s.From, s.To, s.Quoted, d);
+            n += DecodeTo(s.TailFrom, s.TailTo, false, d + n);
+            out.resize(qsizetype(n));
+        }
+    });
 }
 
 bool TKXCsvReader::SkipRecord(int64_t &Offset) const
