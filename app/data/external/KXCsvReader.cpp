@@ -6,9 +6,18 @@
 #include "settings/KXMessages.h"
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
+#include <type_traits>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kx {
 
@@ -19,7 +28,19 @@ bool IsValidUtf8(const uchar *p, int64_t n)
 {
     int64_t i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time.
+#ifdef __SSE2__
+        // Runs of ASCII 64 bytes at a time, then eight.
+        while (i + 64 <= n) {
+            const auto *q = reinterpret_cast<const __m128i *>(p + i);
+            const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+            if (_mm_movemask_epi8(any))
+                break;
+            i += 64;
+        }
+        if (i >= n)
+            break;
+#endif
         if (i + 8 <= n) {
             uint64_t w;
             std::memcpy(&w, p + i, 8);
@@ -87,6 +108,24 @@ struct TUtf16BE {
     char16_t operator()(int64_t I) const { return char16_t((P[2 * I] << 8) | P[2 * I + 1]); }
 };
 
+// The first position from Pos below N whose byte is A, B or C; N when there is none. Sixteen
+// bytes at a time where the processor allows, never reading past N.
+inline int64_t FindByte(const uchar *P, int64_t Pos, int64_t N, uchar A, uchar B, uchar C)
+{
+#ifdef __SSE2__
+    const __m128i a = _mm_set1_epi8(char(A)), b = _mm_set1_epi8(char(B)), c = _mm_set1_epi8(char(C));
+    for (; Pos + 16 <= N; Pos += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(P + Pos));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)), _mm_cmpeq_epi8(x, c));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return Pos + std::countr_zero(unsigned(mask));
+    }
+#endif
+    while (Pos < N && P[Pos] != A && P[Pos] != B && P[Pos] != C)
+        ++Pos;
+    return Pos;
+}
+
 // One record from Pos: OnField(From, To, Quoted, TailFrom, TailTo) for each field, where a
 // quoted field's text is [From, To) with doubled quotes and its tail what follows the
 // closing quote. Pos ends at the next record (empty lines passed). False at the end.
@@ -98,11 +137,19 @@ bool ScanRecord(const U &u, int64_t n, char16_t sep, int64_t &pos, F &&OnField)
         ++pos;
     if (pos >= n)
         return false;
+    // Bytes are searched for the characters that end a run, sixteen at a time.
+    constexpr bool bytes = std::is_same_v<U, TBytes>;
+    const uchar sepByte = sep <= 0xFF ? uchar(sep) : uchar('\n');
     for (;;) {
         if (u(pos) == u'"') {
             const int64_t from = ++pos;
             int64_t to = n;
             while (pos < n) {
+                if constexpr (bytes) {
+                    pos = FindByte(u.P, pos, n, '"', '"', '"');
+                    if (pos >= n)
+                        break;
+                }
                 if (u(pos) != u'"') {
                     ++pos;
                     continue;
@@ -115,13 +162,19 @@ bool ScanRecord(const U &u, int64_t n, char16_t sep, int64_t &pos, F &&OnField)
                 break;
             }
             const int64_t tail = pos;
-            while (pos < n && u(pos) != sep && !eol(u(pos)))
-                ++pos;
+            if constexpr (bytes)
+                pos = FindByte(u.P, pos, n, sepByte, '\r', '\n');
+            else
+                while (pos < n && u(pos) != sep && !eol(u(pos)))
+                    ++pos;
             OnField(from, to, true, tail, pos);
         } else {
             const int64_t from = pos;
-            while (pos < n && u(pos) != sep && !eol(u(pos)))
-                ++pos;
+            if constexpr (bytes)
+                pos = FindByte(u.P, pos, n, sepByte, '\r', '\n');
+            else
+                while (pos < n && u(pos) != sep && !eol(u(pos)))
+                    ++pos;
             OnField(from, pos, false, pos, pos);
         }
         if (pos < n && u(pos) == sep) {
@@ -251,7 +304,8 @@ void TKXCsvReader::Init()
         FEncoding = TEncoding::Utf16BE;
         FStart = 2;
     } else {
-        FEncoding = IsValidUtf8(p, FSize) ? TEncoding::Utf8 : TEncoding::Windows1252;
+        FEncoding = TEncoding::Utf8;
+        FDecided = false;
     }
     const int64_t bytes = FSize - FStart;
     FUnits = FEncoding == TEncoding::Utf16LE || FEncoding == TEncoding::Utf16BE ? bytes / 2 : bytes;
@@ -278,16 +332,53 @@ bool TKXCsvReader::StartsAsText() const
         }
     } else {
         units = std::min(FUnits, Block);
-        const bool ansi = FEncoding == TEncoding::Windows1252;
         for (int64_t i = 0; i < units; ++i) {
             const uchar c = p[i];
             if (c == 0)
                 return false;
-            if (control(c) || (ansi && (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)))
+            if (control(c))
                 ++odd;
+            else if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) {
+                Decide();
+                odd += FEncoding == TEncoding::Windows1252;
+            }
         }
     }
     return odd * 10 <= units;
+}
+
+void TKXCsvReader::MapAhead(int64_t Offset) const
+{
+    // A megabyte at a time: a page of records costs no more than it did, a whole read far less.
+    constexpr int64_t Stretch = 1 << 20;
+    if (!FFile || Offset + Stretch / 4 < FMapped || FMapped >= FSize)
+        return;
+#ifdef MADV_POPULATE_READ
+    static const auto page = int64_t(sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<uintptr_t>(FData);
+    const int64_t from = std::min(std::max(FMapped, Offset), FSize); // a jump ahead leaves the gap to faults
+    const int64_t to = std::min(FSize, from + Stretch);
+    const uintptr_t start = (base + uintptr_t(from)) & ~uintptr_t(page - 1);
+    madvise(reinterpret_cast<void *>(start), size_t(base + uintptr_t(to) - start), MADV_POPULATE_READ);
+    FMapped = to;
+#else
+    FMapped = FSize;
+#endif
+}
+
+void TKXCsvReader::Decide() const
+{
+    if (FDecided)
+        return;
+    MapAhead(FSize); // the whole file is read
+    FEncoding = IsValidUtf8(FData, FSize) ? TEncoding::Utf8 : TEncoding::Windows1252;
+    FDecided = true;
+}
+
+TKXCsvReader::TEncoding TKXCsvReader::Encoding() const
+{
+    Guarded([this] { Decide(); });
+    return FEncoding;
 }
 
 int64_t TKXCsvReader::FirstRecord() const { return 0; }
@@ -297,6 +388,7 @@ bool TKXCsvReader::Scan(int64_t &Offset, F &&OnField) const
 {
     const uchar *p = FData + FStart;
     const char16_t sep = FSeparator.unicode();
+    MapAhead(FStart + (FEncoding == TEncoding::Utf16LE || FEncoding == TEncoding::Utf16BE ? 2 * Offset : Offset));
     switch (FEncoding) {
     case TEncoding::Utf16LE: return ScanRecord(TUtf16LE{p}, FUnits, sep, Offset, OnField);
     case TEncoding::Utf16BE: return ScanRecord(TUtf16BE{p}, FUnits, sep, Offset, OnField);
@@ -317,13 +409,38 @@ size_t TKXCsvReader::DecodeTo(int64_t From, int64_t To, bool Quoted, char16_t *O
         const uchar *s = p + From;
         uchar high = 0;
         bool quote = false;
-        for (size_t i = 0; i < len; ++i) {
+        size_t i = 0;
+#ifdef __SSE2__
+        {
+            const __m128i zero = _mm_setzero_si128(), q = _mm_set1_epi8('"');
+            int highs = 0, quotes = 0;
+            for (; i + 16 <= len; i += 16) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+                highs |= _mm_movemask_epi8(x);
+                quotes |= _mm_movemask_epi8(_mm_cmpeq_epi8(x, q));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_unpacklo_epi8(x, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + 8), _mm_unpackhi_epi8(x, zero));
+            }
+            for (; i + 8 <= len; i += 8) {
+                const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + i));
+                highs |= _mm_movemask_epi8(x) & 0xFF;
+                quotes |= _mm_movemask_epi8(_mm_cmpeq_epi8(x, q)) & 0xFF;
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_unpacklo_epi8(x, zero));
+            }
+            high = highs ? 0x80 : 0;
+            quote = quotes != 0;
+        }
+#endif
+        for (; i < len; ++i) {
             d[i] = s[i];
             high |= s[i];
             quote |= s[i] == '"';
         }
         if (!(high & 0x80) && !(Quoted && quote))
             return len;
+        // Above ASCII: now the encoding matters.
+        if (high & 0x80)
+            Decide();
     }
     switch (FEncoding) {
     case TEncoding::Utf8:

@@ -10,7 +10,9 @@
 // fault on the next read of a page that is gone: such a read raises EKxError instead.
 //
 // Encoding: a byte-order mark decides (UTF-8, UTF-16 LE, UTF-16 BE); without one the file
-// is UTF-8 when every byte sequence of it is valid UTF-8, else Windows-1252.
+// is UTF-8 when every byte sequence of it is valid UTF-8, else Windows-1252. ASCII reads the
+// same in both, so the look through the whole file is made when a text first holds a byte
+// above ASCII (or the encoding is asked): a file of plain ASCII is never looked through.
 //
 // A file is refused as not text (KXEFileNotText, naming it) when its first block, read in
 // the encoding found, holds a NUL character (UTF-16 files, which need NUL bytes, are known
@@ -74,7 +76,7 @@ public:
     TKXCsvReader(const TKXCsvReader &) = delete;
     TKXCsvReader &operator=(const TKXCsvReader &) = delete;
 
-    TEncoding Encoding() const { return FEncoding; }
+    TEncoding Encoding() const;
     QChar Separator() const { return FSeparator; }
 
     // --- Sequential reading ------------------------------------------------------------
@@ -121,7 +123,15 @@ private:
     int64_t FSize = 0;            // bytes
     int64_t FStart = 0;           // bytes of the byte-order mark
     int64_t FUnits = 0;           // code units after the mark
-    TEncoding FEncoding = TEncoding::Utf8;
+    // Asks the system to map the file's pages up to a stretch past byte Offset in one call,
+    // ahead of the reading (a fault on each page costs more); nothing for bytes given in
+    // memory.
+    void MapAhead(int64_t Offset) const;
+    mutable int64_t FMapped = 0; // bytes mapped ahead so far
+    // Without a mark: UTF-8 until the look through the file (Decide) says otherwise.
+    void Decide() const;
+    mutable TEncoding FEncoding = TEncoding::Utf8;
+    mutable bool FDecided = true;
     QChar FSeparator;
     std::vector<int64_t> FIndex;  // record starts, then the end; valid when FIndexed
     bool FIndexed = false;
