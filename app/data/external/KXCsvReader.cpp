@@ -12,9 +12,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -347,30 +344,10 @@ bool TKXCsvReader::StartsAsText() const
     return odd * 10 <= units;
 }
 
-void TKXCsvReader::MapAhead(int64_t Offset) const
-{
-    // A megabyte at a time: a page of records costs no more than it did, a whole read far less.
-    constexpr int64_t Stretch = 1 << 20;
-    if (!FFile || Offset + Stretch / 4 < FMapped || FMapped >= FSize)
-        return;
-#ifdef MADV_POPULATE_READ
-    static const auto page = int64_t(sysconf(_SC_PAGESIZE));
-    const auto base = reinterpret_cast<uintptr_t>(FData);
-    const int64_t from = std::min(std::max(FMapped, Offset), FSize); // a jump ahead leaves the gap to faults
-    const int64_t to = std::min(FSize, from + Stretch);
-    const uintptr_t start = (base + uintptr_t(from)) & ~uintptr_t(page - 1);
-    madvise(reinterpret_cast<void *>(start), size_t(base + uintptr_t(to) - start), MADV_POPULATE_READ);
-    FMapped = to;
-#else
-    FMapped = FSize;
-#endif
-}
-
 void TKXCsvReader::Decide() const
 {
     if (FDecided)
         return;
-    MapAhead(FSize); // the whole file is read
     FEncoding = IsValidUtf8(FData, FSize) ? TEncoding::Utf8 : TEncoding::Windows1252;
     FDecided = true;
 }
@@ -388,7 +365,6 @@ bool TKXCsvReader::Scan(int64_t &Offset, F &&OnField) const
 {
     const uchar *p = FData + FStart;
     const char16_t sep = FSeparator.unicode();
-    MapAhead(FStart + (FEncoding == TEncoding::Utf16LE || FEncoding == TEncoding::Utf16BE ? 2 * Offset : Offset));
     switch (FEncoding) {
     case TEncoding::Utf16LE: return ScanRecord(TUtf16LE{p}, FUnits, sep, Offset, OnField);
     case TEncoding::Utf16BE: return ScanRecord(TUtf16BE{p}, FUnits, sep, Offset, OnField);
@@ -558,12 +534,13 @@ void TKXCsvReader::DecodeFields(const TKXCsvSpan *Spans, QString *const *Texts, 
             // gets a buffer of its own.
             if (!out.isDetached() || out.capacity() < room)
                 out = QString(room, Qt::Uninitialized);
-            else
+            else if (out.size() != room)
                 out.resize(room);
             auto *d = reinterpret_cast<char16_t *>(out.data());
             size_t n = DecodeTo(s.From, s.To, s.Quoted, d);
             n += DecodeTo(s.TailFrom, s.TailTo, false, d + n);
-            out.resize(qsizetype(n));
+            if (qsizetype(n) != room) // fewer units than bytes: not ASCII, or doubled quotes
+                out.resize(qsizetype(n));
         }
     });
 }

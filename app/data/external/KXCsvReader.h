@@ -123,11 +123,6 @@ private:
     int64_t FSize = 0;            // bytes
     int64_t FStart = 0;           // bytes of the byte-order mark
     int64_t FUnits = 0;           // code units after the mark
-    // Asks the system to map the file's pages up to a stretch past byte Offset in one call,
-    // ahead of the reading (a fault on each page costs more); nothing for bytes given in
-    // memory.
-    void MapAhead(int64_t Offset) const;
-    mutable int64_t FMapped = 0; // bytes mapped ahead so far
     // Without a mark: UTF-8 until the look through the file (Decide) says otherwise.
     void Decide() const;
     mutable TEncoding FEncoding = TEncoding::Utf8;
