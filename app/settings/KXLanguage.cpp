@@ -192,6 +192,7 @@ const TMessageKey MessageKeys[] = {
     {"error", "KXEErrorOpenFile", &M::KXEErrorOpenFile},
     {"error", "KXEFileMissing", &M::KXEFileMissing},
     {"error", "KXEFileNotRegular", &M::KXEFileNotRegular},
+    {"error", "KXEFileNotText", &M::KXEFileNotText},
     {"error", "KXEFileTooLarge", &M::KXEFileTooLarge},
     {"error", "KXEFileUnreadable", &M::KXEFileUnreadable},
     {"error", "KXEDataFileUnread", &M::KXEDataFileUnread},

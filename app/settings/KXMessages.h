@@ -176,6 +176,7 @@ struct TKXMessages {
     // Linked files refused, and the templates window's refusals ("%1": the file, name or folder).
     QString KXEFileMissing = QStringLiteral("The file does not exist: %1");
     QString KXEFileNotRegular = QStringLiteral("Not a regular file: %1");
+    QString KXEFileNotText = QStringLiteral("The file does not hold text, so it cannot be read as a CSV or text file: %1");
     QString KXEFileTooLarge = QStringLiteral("The file is larger than 2 GiB: %1");
     QString KXEFileUnreadable = QStringLiteral("The file cannot be read: %1");
     // A print or preview that stops before the printer ("%1": the label's data file, the filter).

@@ -200,16 +200,19 @@ QVariant TKXField::Value() const
 
 bool TKXField::IsNull() const
 {
-    return !Value().isValid();
+    return !FDataSet.CurrentValue(FIndex).isValid();
 }
 
 QString TKXField::AsString() const
 {
-    return TextOf(Value());
+    return TextOf(FDataSet.CurrentValue(FIndex));
 }
 
 QString TKXField::TextOf(const QVariant &v) const
 {
+    // Texts first: most fields a label prints are texts, given back as they are.
+    if (v.metaType() == QMetaType::fromType<QString>())
+        return *static_cast<const QString *>(v.constData());
     if (!v.isValid())
         return {};
     const int id = v.typeId();
@@ -370,8 +373,10 @@ TKXField &TKXDataSet::Fields(int Index) const
 
 TKXField *TKXDataSet::FindField(const QString &FieldName) const
 {
+    // Names of another length are passed over without a call: a print run looks a field up
+    // for every element of every label.
     for (const auto &f : FFields)
-        if (SameName(f->FieldName(), FieldName))
+        if (f->FieldName().size() == FieldName.size() && SameName(f->FieldName(), FieldName))
             return f.get();
     return nullptr;
 }
@@ -593,12 +598,13 @@ void TKXDataSet::RecordChanged()
         OnDataChange(*this);
 }
 
-QVariant TKXDataSet::CurrentValue(int Index)
+const QVariant &TKXDataSet::CurrentValue(int Index)
 {
+    static const QVariant null;
     CheckActive();
     SyncWithMaster();
     if (!FHasRecord || Index < 0 || size_t(Index) >= FCurrent.size())
-        return {};
+        return null;
     return FCurrent[size_t(Index)];
 }
 

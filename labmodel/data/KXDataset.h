@@ -277,7 +277,9 @@ protected:
 
 private:
     friend class TKXField;
-    QVariant CurrentValue(int Index);
+    // The value of field Index in the current record, valid until the record changes: what
+    // the null test and the text read without copying the value.
+    const QVariant &CurrentValue(int Index);
     void CheckActive() const;
     void SyncWithMaster();
     void FetchFirst();

@@ -75,20 +75,32 @@ bool TKXCsvDataSet::Matches(const TKXRecord &Row) const
     return true;
 }
 
+void TKXCsvDataSet::FillRow(TKXRecord &Row)
+{
+    const size_t n = size_t(FieldCount());
+    const size_t kept = std::min(n, FSpans.size());
+    Row.resize(n);
+    FTargets.assign(kept, nullptr);
+    for (size_t i = 0; i < n; ++i) {
+        QVariant &v = Row[i];
+        if (i < kept && !FSpans[i].Empty()) {
+            if (v.metaType() != QMetaType::fromType<QString>())
+                v = QString();
+            FTargets[i] = static_cast<QString *>(v.data());
+        } else if (v.isValid()) {
+            v = QVariant();
+        }
+    }
+    FReader->DecodeFields(FSpans.data(), FTargets.data(), kept);
+}
+
 bool TKXCsvDataSet::ReadNext(TKXRecord &Row)
 {
-    const int n = FieldCount();
     for (;;) {
-        if (!FReader->ReadRecord(FPos, FScratch))
+        if (!FReader->ReadSpans(FPos, FSpans))
             return false;
         ++FNextIndex;
-        Row.resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            if (i < FScratch.Count() && !FScratch.Field(i).isEmpty())
-                Row[size_t(i)] = FScratch.Field(i).toString();
-            else
-                Row[size_t(i)] = QVariant();
-        }
+        FillRow(Row);
         if (Matches(Row))
             return true;
     }
@@ -130,13 +142,9 @@ int64_t TKXCsvDataSet::DoRecordCount()
         return std::max<int64_t>(FReader->RecordCount() - (FHasHeader ? 1 : 0), 0);
     // Under a master link: the records that match, read from the start.
     int64_t pos = FDataStart, count = 0;
-    const int n = FieldCount();
-    TKXRecord row(static_cast<size_t>(n));
-    TKXCsvRecord fields;
-    while (FReader->ReadRecord(pos, fields)) {
-        for (int i = 0; i < n; ++i)
-            row[size_t(i)] = i < fields.Count() && !fields.Field(i).isEmpty() ? QVariant(fields.Field(i).toString())
-                                                                             : QVariant();
+    TKXRecord row;
+    while (FReader->ReadSpans(pos, FSpans)) {
+        FillRow(row);
         if (Matches(row))
             ++count;
     }

@@ -10,7 +10,16 @@
 // fault on the next read of a page that is gone: such a read raises EKxError instead.
 //
 // Encoding: a byte-order mark decides (UTF-8, UTF-16 LE, UTF-16 BE); without one the file
-// is UTF-8 when every byte sequence of it is valid UTF-8, else Windows-1252.
+// is UTF-8 when every byte sequence of it is valid UTF-8, else Windows-1252. ASCII reads the
+// same in both, so the look through the whole file is made when a text first holds a byte
+// above ASCII (or the encoding is asked): a file of plain ASCII is never looked through.
+//
+// A file is refused as not text (KXEFileNotText, naming it) when its first block, read in
+// the encoding found, holds a NUL character (UTF-16 files, which need NUL bytes, are known
+// by their mark), or when more than a tenth of it is control characters other than tab,
+// line feed, form feed and carriage return, lone UTF-16 surrogates, or the five bytes that
+// Windows-1252 leaves undefined: what a binary file (a picture, a workbook, random bytes)
+// shows at once, and a text file exported by any program does not.
 //
 // Nothing is held per record until asked: a record is parsed from its offset when it is
 // read. The record-offset index (the start of every record) is built by one scan the first
@@ -41,11 +50,25 @@ struct TKXCsvRecord {
     std::vector<std::pair<size_t, size_t>> Bounds; // start and length of each field in Text
 };
 
+// Where one field of a record lies in the file, not yet decoded: its text [From, To) in
+// code units (a quoted field's between its quotes, each quote in it doubled) and the
+// characters after a closing quote, [TailFrom, TailTo), which belong to the field too.
+struct TKXCsvSpan {
+    int64_t From = 0, To = 0, TailFrom = 0, TailTo = 0;
+    bool Quoted = false;
+    // A field without a character: an empty or "" field (a non-empty span never decodes
+    // to an empty text).
+    bool Empty() const { return From >= To && TailFrom >= TailTo; }
+    // The most UTF-16 units its text can take once decoded.
+    int64_t MaxLength() const { return (To - From) + (TailTo - TailFrom); }
+};
+
 class TKXCsvReader {
 public:
     enum class TEncoding : uint8_t { Utf8, Utf16LE, Utf16BE, Windows1252 };
 
-    // Maps FileName read-only (CheckExtFile's refusals apply); EKxError when it cannot.
+    // Maps FileName read-only (CheckExtFile's refusals apply); EKxError when it cannot or
+    // when the file is not text.
     TKXCsvReader(const QString &FileName, QChar Separator);
     // Reads Bytes (kept by reference: they must outlive the reader), for tests and fuzzing.
     TKXCsvReader(const char *Bytes, int64_t Size, QChar Separator);
@@ -53,7 +76,7 @@ public:
     TKXCsvReader(const TKXCsvReader &) = delete;
     TKXCsvReader &operator=(const TKXCsvReader &) = delete;
 
-    TEncoding Encoding() const { return FEncoding; }
+    TEncoding Encoding() const;
     QChar Separator() const { return FSeparator; }
 
     // --- Sequential reading ------------------------------------------------------------
@@ -64,6 +87,13 @@ public:
     bool ReadRecord(int64_t &Offset, TKXCsvRecord &Record) const;
     // The same, each field a string of its own.
     bool ReadRecord(int64_t &Offset, QStringList &Fields) const;
+    // The record at Offset as where its fields lie, nothing decoded; false at the end. With
+    // DecodeFields a caller decodes just the fields it keeps, each into a string it owns.
+    bool ReadSpans(int64_t &Offset, std::vector<TKXCsvSpan> &Spans) const;
+    // Decodes Spans[i] into *Texts[i] for i below Count, passing over null pointers. Each
+    // string's text is replaced; its buffer is written again in place when the string is
+    // not shared and large enough, so a record read over the last one allocates nothing.
+    void DecodeFields(const TKXCsvSpan *Spans, QString *const *Texts, size_t Count) const;
     // Passes over the record at Offset without decoding it; false at the end.
     bool SkipRecord(int64_t &Offset) const;
 
@@ -76,14 +106,16 @@ public:
 
 private:
     void Init();
+    // Whether the first block reads as text in the encoding found (see above).
+    bool StartsAsText() const;
     void BuildIndex();
     char16_t Unit(int64_t I) const;
     template <typename F> bool Scan(int64_t &Offset, F &&OnField) const;
     // Runs Body, turning a fault on the mapping (the file was cut short) into EKxError.
     template <typename F> void Guarded(F &&Body) const;
-    // Appends the text of units [From, To) to Out; in a quoted field's text a doubled quote
-    // is one quote.
-    void Decode(int64_t From, int64_t To, bool Quoted, std::u16string &Out) const;
+    // Writes the text of units [From, To) to Out, which has room for To - From units, and
+    // answers how many it wrote; in a quoted field's text a doubled quote is one quote.
+    size_t DecodeTo(int64_t From, int64_t To, bool Quoted, char16_t *Out) const;
 
     std::unique_ptr<QFile> FFile;
     QString FFileName;
@@ -91,7 +123,10 @@ private:
     int64_t FSize = 0;            // bytes
     int64_t FStart = 0;           // bytes of the byte-order mark
     int64_t FUnits = 0;           // code units after the mark
-    TEncoding FEncoding = TEncoding::Utf8;
+    // Without a mark: UTF-8 until the look through the file (Decide) says otherwise.
+    void Decide() const;
+    mutable TEncoding FEncoding = TEncoding::Utf8;
+    mutable bool FDecided = true;
     QChar FSeparator;
     std::vector<int64_t> FIndex;  // record starts, then the end; valid when FIndexed
     bool FIndexed = false;

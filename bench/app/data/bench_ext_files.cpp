@@ -19,6 +19,10 @@
 //   A label linked to the 100,000-row CSV: its load at most 50 ms slower than the same label
 //     without the link.
 //   Printing 10,000 records from the CSV at most 1.2 times the time from an SQLite table.
+//   CSV, 200,000 rows: read whole through the dataset as a label's print run reads it (every
+//     field by name, its null test and its text) at least 3 times faster, in CPU time, than
+//     Python's csv module reading the same file (BM_CsvPrintRead200k beside BM_PythonCsv200k,
+//     which runs bench/app/data/csv_python_side.py; both leave their start-up out).
 // The files are made once, before any clock runs, in a temporary folder.
 #include "BenchApp.h"
 
@@ -55,6 +59,7 @@ using namespace kx;
 namespace {
 
 constexpr int Rows = 100000;
+constexpr int LongRows = 200000;
 
 QTemporaryDir &WorkDir()
 {
@@ -64,16 +69,17 @@ QTemporaryDir &WorkDir()
 
 // Ten columns: a code, a name, a quantity, a price, a date and five short texts; a tenth of
 // the names quoted with a separator inside.
-QString CsvFile()
+QString CsvFile(int Count = Rows)
 {
-    const QString file = WorkDir().filePath(QStringLiteral("rows.csv"));
+    const QString file =
+        WorkDir().filePath(Count == Rows ? QStringLiteral("rows.csv") : QStringLiteral("rows%1.csv").arg(Count));
     if (QFile::exists(file))
         return file;
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly))
         std::abort();
     QByteArray out = "Code,Name,Qty,Price,Date,Colour,Size,Shelf,Supplier,Copies\n";
-    for (int i = 0; i < Rows; ++i) {
+    for (int i = 0; i < Count; ++i) {
         out += "ART-" + QByteArray::number(100000 + i) + ',';
         out += (i % 10 == 0 ? "\"Article, special " : "\"Article number ") + QByteArray::number(i) + "\",";
         out += QByteArray::number(i % 97) + ',' + QByteArray::number(i % 1000) + ".95,2024-03-";
@@ -337,6 +343,76 @@ void BM_PythonCsvReader(benchmark::State &State)
     }
 }
 BENCHMARK(BM_PythonCsvReader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 200,000 rows read whole as a label's print run reads a record: each field found by its
+// name, tested for null and taken as text (TKXCustomLab::GetFieldText, the call every bound
+// element makes).
+void BM_CsvPrintRead200k(benchmark::State &State)
+{
+    const QString file = CsvFile(LongRows);
+    TKXCsvDataSet ds;
+    ds.SetFileName(file);
+    TKXCustomLab lab;
+    lab.NewLabel();
+    QString text;
+    for (auto _ : State) {
+        ds.Open();
+        lab.SetDataSet(&ds);
+        QStringList names;
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            names << ds.Fields(i).FieldName();
+        int64_t n = 0, chars = 0;
+        for (ds.First(); !ds.Eof(); ds.Next(), ++n)
+            for (const QString &name : names) {
+                lab.GetFieldText(name, QString(), false, text);
+                chars += text.size();
+            }
+        benchmark::DoNotOptimize(chars);
+        ds.Close();
+        if (n != LongRows)
+            State.SkipWithError("wrong count");
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * QFileInfo(file).size());
+}
+BENCHMARK(BM_CsvPrintRead200k)->Unit(benchmark::kMillisecond);
+
+// The same 200,000 rows, every field read by position as its text.
+void BM_CsvDataSetWholeRead200k(benchmark::State &State)
+{
+    const QString file = CsvFile(LongRows);
+    for (auto _ : State) {
+        TKXCsvDataSet ds;
+        ds.SetFileName(file);
+        ds.Open();
+        if (ReadAll(ds) != LongRows)
+            State.SkipWithError("wrong count");
+    }
+    State.SetBytesProcessed(int64_t(State.iterations()) * QFileInfo(file).size());
+}
+BENCHMARK(BM_CsvDataSetWholeRead200k)->Unit(benchmark::kMillisecond);
+
+// Python's csv module on the same file, by bench/app/data/csv_python_side.py: the time shown
+// is the CPU time of its reading (counter py_wall_ms: its wall time), start-up left out.
+void BM_PythonCsv200k(benchmark::State &State)
+{
+    const QString file = CsvFile(LongRows);
+    double wall = 0;
+    for (auto _ : State) {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZANTOR_CSV_PYTHON_SIDE), file});
+        const bool ran = p.waitForFinished(600000) && p.exitCode() == 0;
+        const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+        if (!ran || lines.size() < 2 || lines[0].toLongLong() != LongRows + 1) {
+            State.SkipWithError("no Python, or it read another count of rows");
+            break;
+        }
+        const QList<QByteArray> times = lines[1].split(' ');
+        State.SetIterationTime(times.value(0).toDouble());
+        wall += times.value(1).toDouble();
+    }
+    State.counters["py_wall_ms"] = benchmark::Counter(wall * 1000 / double(std::max<int64_t>(State.iterations(), 1)));
+}
+BENCHMARK(BM_PythonCsv200k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --- XLSX ------------------------------------------------------------------------------
 
@@ -722,6 +798,7 @@ int main(int argc, char **argv)
     RequireBenchApp();
     // The files before any clock runs.
     CsvFile();
+    CsvFile(LongRows);
     XlsxFile();
     XlsxManyFormatsFile();
     XlsxEmptyStringsFile();

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <random>
+
 using namespace kx;
 
 namespace {
@@ -149,12 +151,54 @@ TEST_F(CsvFiles, WithoutHeaderTheFirstRowIsData)
     EXPECT_EQ(Rows(ds), QStringList({"1001|Ann", "1002|Bob"}));
 }
 
+// The header row sets the columns: shorter rows read null in the rest, longer ones lose
+// what lies past them, and a header ending in a separator has one more (blank-named) column.
 TEST_F(CsvFiles, ShortAndLongRowsFitTheHeader)
 {
+    struct Case {
+        const char *What;
+        QByteArray Bytes;
+        QChar Sep;
+        QStringList Names;
+        QStringList Rows;
+    } cases[] = {
+        {"ragged rows", "A,B,C\n1\n1,2,3,4,5\n,,\n", ',', {"A", "B", "C"},
+         {"1|<null>|<null>", "1|2|3", "<null>|<null>|<null>"}},
+        {"header ending in a separator", "Code;Name;\r\n7;Ann;x\r\n8;Bob;\r\n9;Cy;z;w\r\n", ';',
+         {"Code", "Name", "F3"}, {"7|Ann|x", "8|Bob|<null>", "9|Cy|z"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        TKXCsvDataSet ds;
+        ds.SetFileName(Write("ragged.csv", c.Bytes));
+        ds.SetSeparator(c.Sep);
+        ds.Open();
+        EXPECT_EQ(Names(ds), c.Names);
+        EXPECT_EQ(Rows(ds), c.Rows);
+    }
+}
+
+// Each record is decoded over the last one's strings: a text a reader kept from an earlier
+// record stays as it was, and fields that grow, shrink, empty and fill again read right.
+TEST_F(CsvFiles, TextsKeptFromEarlierRecordsStayAsTheyWere)
+{
     TKXCsvDataSet ds;
-    ds.SetFileName(Write("ragged.csv", "A,B,C\n1\n1,2,3,4,5\n,,\n"));
+    ds.SetFileName(Write("keep.csv", QString::fromUtf8("A,B\nfirst,x\nsecond longer,\n3,\"y, \"\"é\"\"\"\n,z\n").toUtf8()));
     ds.Open();
-    EXPECT_EQ(Rows(ds), QStringList({"1|<null>|<null>", "1|2|3", "<null>|<null>|<null>"}));
+    const QString a1 = ds.Fields(0).AsString();
+    const QVariant b1 = ds.Fields(1).Value();
+    ds.Next();
+    const QString a2 = ds.Fields(0).AsString();
+    ds.Next();
+    EXPECT_EQ(ds.Fields(0).AsString(), "3");
+    EXPECT_EQ(ds.Fields(1).AsString(), QString::fromUtf8("y, \"é\""));
+    ds.Next();
+    EXPECT_TRUE(ds.Fields(0).IsNull());
+    EXPECT_EQ(ds.Fields(1).AsString(), "z");
+    EXPECT_EQ(a1, "first");
+    EXPECT_EQ(b1.toString(), "x");
+    EXPECT_EQ(a2, "second longer");
+    EXPECT_EQ(Rows(ds), QStringList({"first|x", "second longer|<null>", QString::fromUtf8("3|y, \"é\""), "<null>|z"}));
 }
 
 TEST_F(CsvFiles, SeeksThroughTheIndexLandOnTheRightRecord)
@@ -246,6 +290,67 @@ TEST_F(CsvFiles, RefusedFilesRaiseAndLeaveTheDatasetClosed)
             EXPECT_NE(std::string(e.what()).find(c.Said), std::string::npos) << e.what();
         }
         EXPECT_FALSE(ds.Active());
+    }
+}
+
+// A file that is not text is refused, naming it, before any field name or record is made of
+// it; text in every encoding the reader takes, with the control characters text files do
+// hold, is read.
+TEST_F(CsvFiles, BinaryFilesAreRefusedAndTextInAnyEncodingIsRead)
+{
+    std::mt19937 random(58);
+    QByteArray noise(4096, '\0');
+    for (char &b : noise)
+        b = char(random() & 0xFF);
+    QByteArray controls; // no NUL, every byte below a space or a letter
+    for (int i = 0; i < 600; ++i)
+        controls += char(i % 3 == 0 ? 'a' + i % 26 : 1 + i % 8);
+    QByteArray undefined1252; // not UTF-8, and bytes Windows-1252 has no character for
+    for (int i = 0; i < 300; ++i)
+        undefined1252 += QByteArray("\x81\x8D\x8F\x90\x9D" "ab").at(i % 7);
+    QByteArray surrogates("\xFF\xFE", 2); // UTF-16 with its mark, but halves of pairs only
+    for (int i = 0; i < 300; ++i)
+        surrogates += QByteArray(i % 2 ? "\x00\xDC" : "A\x00", 2);
+    const QString text = QString::fromUtf8("Code\tName\r\n1\tJosé\f\r\n2\tÅsa\r\n");
+    QByteArray withControls = "Code,Name\r\n1,line\x0Bbreak\r\n2,Ann\r\n\x1A";
+    struct Case {
+        const char *What;
+        QByteArray Bytes;
+        bool Refused;
+        QChar Sep = QLatin1Char(',');
+    } cases[] = {
+        {"random bytes", noise, true},
+        {"a NUL in a text", QByteArray("Code,Name\n1,A\0B\n", 16), true},
+        {"UTF-16 without its mark", Utf16(text, true).mid(2), true, '\t'},
+        {"control characters", controls, true},
+        {"bytes undefined in Windows-1252", undefined1252, true},
+        {"lone UTF-16 surrogates", surrogates, true},
+        {"UTF-16 LE with its mark (NUL bytes)", Utf16(text, true), false, '\t'},
+        {"UTF-16 BE with its mark", Utf16(text, false), false, '\t'},
+        {"UTF-8, tab and form feed", text.toUtf8(), false, '\t'},
+        {"Windows-1252", QByteArray("Code,Price\nCaf\xE9,\x80 3\n"), false},
+        {"a vertical tab in a field and an end-of-file mark", withControls, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString path = Write("data.csv", c.Bytes);
+        TKXCsvDataSet ds;
+        ds.SetFileName(path);
+        ds.SetSeparator(c.Sep);
+        if (!c.Refused) {
+            EXPECT_NO_THROW(ds.Open());
+            EXPECT_GE(ds.RecordCount(), 1);
+            continue;
+        }
+        try {
+            ds.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EKxError &e) {
+            EXPECT_EQ(QString::fromStdString(e.what()),
+                      "The file does not hold text, so it cannot be read as a CSV or text file: " + path);
+        }
+        EXPECT_FALSE(ds.Active());
+        EXPECT_THROW((TKXCsvReader{path, c.Sep}), EKxError); // the reader itself, too
     }
 }
 

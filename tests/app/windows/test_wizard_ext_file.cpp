@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace kx;
 using zt::TPromptKind;
 
@@ -147,6 +149,12 @@ TEST_F(WizardTest, NextIsRefusedWithTheReason)
     // Typing "book.xlsx" passes through "book.xls": examined on each key, that name would be
     // read (and refused) too.
     Write("book.xls", "not a workbook either");
+    // Random bytes under a CSV name: no garbage field names, no way to Finish.
+    QByteArray noise(2048, '\0');
+    std::mt19937 random(58);
+    for (char &b : noise)
+        b = char(random() & 0xFF);
+    const QString binary = Write("picture.csv", noise);
     struct Case {
         const char *What;
         QString File;
@@ -156,6 +164,7 @@ TEST_F(WizardTest, NextIsRefusedWithTheReason)
         {"no kind", tmp.filePath("data.ods"), TPromptKind::ShowInfo, "Select the file to extract the data"},
         {"empty field", "", TPromptKind::ShowInfo, "Select the file to extract the data"},
         {"missing CSV", tmp.filePath("gone.csv"), TPromptKind::ShowError, "The file does not exist"},
+        {"binary file named .csv", binary, TPromptKind::ShowError, "The file does not hold text"},
         {"missing workbook: no sheet", tmp.filePath("gone.xlsx"), TPromptKind::ShowInfo,
          "Select Excel sheet to extract data"},
         {"missing Access file: no table", tmp.filePath("gone.mdb"), TPromptKind::ShowInfo,
@@ -171,6 +180,10 @@ TEST_F(WizardTest, NextIsRefusedWithTheReason)
         ASSERT_EQ(prompts.Calls().size(), 1u);
         EXPECT_EQ(prompts.Calls()[0].Kind, c.Kind);
         EXPECT_TRUE(prompts.Calls()[0].Text.startsWith(c.Text)) << prompts.Calls()[0].Text.toStdString();
+        if (c.Kind == TPromptKind::ShowError) { // an error names the file
+            EXPECT_TRUE(prompts.Calls()[0].Text.endsWith(c.File)) << prompts.Calls()[0].Text.toStdString();
+        }
+        EXPECT_EQ(w->CkListCampos->count(), 0);
         prompts.ClearCalls();
     }
 
