@@ -664,7 +664,9 @@ int64_t TKXSqliteDataSet::DoRecordCount()
     QVariantList link;
     for (const TKXLinkCondition &c : LinkConditions())
         link << c.Value;
-    if (FCounted && version == FCountVersion && link == FCountLink)
+    // A SELECT of its own may count differently with nothing committed (the time of day in
+    // its WHERE): only a table's count stands.
+    if (FCounted && !FTableName.isEmpty() && version == FCountVersion && link == FCountLink)
         return FCountValue;
     FCounted = false;
     BindLink(FCount);

@@ -10,9 +10,9 @@
 // counting the records it had read. Going
 // back starts the statement again; RecordCount asks the database (COUNT(*)) unless a filter
 // applies, which the base class evaluates in C++ record by record; nothing the user typed
-// is ever pasted into the SQL. A count is asked again only when something was committed to
-// the file since the last one, or the link's values changed: counting a large table is a
-// walk over all of it.
+// is ever pasted into the SQL. A table's count is asked again only when something was
+// committed to the file since the last one, or the link's values changed: counting a large
+// table is a walk over all of it.
 //
 // Field types come from the declared column types:
 //   INTEGER INT MEDIUMINT -> ftInteger (values read as 64-bit), BIGINT INT8 -> ftLargeint,

@@ -1,7 +1,7 @@
 // Counting an SQLite table: the count is asked of the database once and answered again while
-// nothing was committed to the file; a commit of another connection (rows added, deleted, the
-// table dropped and made anew), the master's record of a detail table and a filter each
-// give the count of what is there now.
+// nothing was committed to the file (a SELECT of the dataset's own is counted each time); a
+// commit of another connection (rows added, deleted, the table dropped and made anew), the
+// master's record of a detail table and a filter each give the count of what is there now.
 #include "data/KXSqliteDataset.h"
 
 #include "GuiApp.h"
@@ -98,6 +98,16 @@ TEST_F(SqliteCount, CountedAgainOnlyAfterACommit)
     ds->Open();
     EXPECT_EQ(ds->RecordCount(), 1);
     EXPECT_EQ(counts, expected + 1);
+
+    // A SELECT of its own may answer differently with nothing committed: counted each time.
+    TKXSqliteDataSet select(QStringLiteral("Recent"));
+    select.SetDatabaseName(file);
+    select.SetSQL(QStringLiteral("SELECT * FROM GROUPS WHERE GRP <= 2"));
+    select.SetSharedConnection(reader);
+    select.Open();
+    EXPECT_EQ(select.RecordCount(), 3);
+    EXPECT_EQ(select.RecordCount(), 3);
+    EXPECT_EQ(counts, expected + 3);
 }
 
 TEST_F(SqliteCount, ADetailIsCountedForItsMastersRecordAndAFilterForWhatPasses)
