@@ -483,7 +483,10 @@ void TKXSqliteDataSet::ReleaseHandles()
 {
     sqlite3_finalize(FCursor);
     sqlite3_finalize(FCount);
-    FCursor = FCount = nullptr;
+    sqlite3_finalize(FVersion);
+    FCursor = FCount = FVersion = nullptr;
+    FCounted = false; // a data version is only comparable on its own connection
+    FCountLink.clear();
     FCursorSql.clear();
     FCountSql.clear();
     FKeyColumn.clear();
@@ -729,14 +732,35 @@ int64_t TKXSqliteDataSet::DoRecordCount()
     if (!FCount || sql != FCountSql) {
         sqlite3_finalize(FCount);
         FCount = nullptr;
+        FCounted = false;
         FCount = Prepare(sql);
         FCountSql = sql;
     }
+    // The version is read before the count: a commit in between leaves a version older than
+    // the count, which only makes the next call count again.
+    if (!FVersion)
+        FVersion = Prepare(QStringLiteral("PRAGMA data_version"));
+    if (sqlite3_step(FVersion) != SQLITE_ROW)
+        Fail("Cannot count the records of '" + Name().toStdString() + "'");
+    const int64_t version = sqlite3_column_int64(FVersion, 0);
+    sqlite3_reset(FVersion);
+    QVariantList link;
+    for (const TKXLinkCondition &c : LinkConditions())
+        link << c.Value;
+    // A SELECT of its own may count differently with nothing committed (the time of day in
+    // its WHERE): only a table's count stands.
+    if (FCounted && !FTableName.isEmpty() && version == FCountVersion && link == FCountLink)
+        return FCountValue;
+    FCounted = false;
     BindLink(FCount);
     if (sqlite3_step(FCount) != SQLITE_ROW)
         Fail("Cannot count the records of '" + Name().toStdString() + "'");
     const int64_t n = sqlite3_column_int64(FCount, 0);
     sqlite3_reset(FCount); // ends the read so writers are not held up
+    FCounted = true;
+    FCountValue = n;
+    FCountVersion = version;
+    FCountLink = link;
     return n;
 }
 

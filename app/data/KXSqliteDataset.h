@@ -14,7 +14,9 @@
 // its neighbour's column. Going
 // back starts the statement again; RecordCount asks the database (COUNT(*)) unless a filter
 // applies, which the base class evaluates in C++ record by record; nothing the user typed
-// is ever pasted into the SQL.
+// is ever pasted into the SQL. A table's count is asked again only when something was
+// committed to the file since the last one, or the link's values changed: counting a large
+// table is a walk over all of it.
 //
 // Field types come from the declared column types:
 //   INTEGER INT MEDIUMINT -> ftInteger (values read as 64-bit), BIGINT INT8 -> ftLargeint,
@@ -32,6 +34,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -137,6 +140,14 @@ private:
     QString FCursorSql;               // the text FCursor was prepared from
     sqlite3_stmt *FCount = nullptr;   // COUNT(*) under the current link
     QString FCountSql;
+    // The last count, and what it was taken under: the statement, the link's values and the
+    // file's data version (PRAGMA data_version, which changes with every commit of another
+    // connection; the dataset's own connection only reads).
+    sqlite3_stmt *FVersion = nullptr;
+    bool FCounted = false;
+    int64_t FCountValue = 0;
+    int64_t FCountVersion = 0;
+    QVariantList FCountLink;
     int64_t FStepped = 0;             // records fetched from FCursor since the first
     int64_t FLastKey = 0;             // the key of the last row stepped over or read
     bool FDetached = false;           // FCursor's read was ended; the next fetch reads again

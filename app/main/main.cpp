@@ -11,6 +11,7 @@
 #include "editor/KXEditor.h"
 #include "prompts/KXPrompts.h"
 #include "window/KXMainWindow.h"
+#include "windows/about/KXAbout.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZANTOR WIN"));
+    QApplication::setApplicationVersion(ProgramVersion());
     designer::RegisterSymbolDialog();
     designer::RegisterParagraphDialog();
     designer::RegisterTextDialog();

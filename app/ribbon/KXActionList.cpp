@@ -18,7 +18,6 @@ enum TKXActionFlag : unsigned {
     afTool = 2,      // an insert tool: one of the tool group
     afZoom = 4,      // a zoom step: one of the zoom group
     afUnits = 8,     // a unit: one of the units group
-    afNotBuilt = 16, // its window is not part of the program yet
 };
 
 struct TKXActionDef {
@@ -34,18 +33,18 @@ struct TKXActionDef {
 // them; a language file replaces the captions by these names.
 const TKXActionDef ActionDefs[] = {
     // Application menu
-    {"FileNew", "New", nullptr, afNotBuilt, nullptr},
-    {"FileOpen", "Open", nullptr, afNotBuilt, nullptr},
-    {"FileSave", "Save", nullptr, afNotBuilt, nullptr},
-    {"FileSaveAs", "Save As...", nullptr, afNotBuilt, nullptr},
+    {"FileNew", "New", nullptr, afNone, nullptr},
+    {"FileOpen", "Open", nullptr, afNone, nullptr},
+    {"FileSave", "Save", nullptr, afNone, nullptr},
+    {"FileSaveAs", "Save As...", nullptr, afNone, nullptr},
     {"MenuTemplates", "Templates", nullptr, afNone, nullptr},
     {"Preview", "Preview", "Preview the labels to print", afNone, nullptr},
     {"Print", "Print", "Print the labels", afNone, nullptr},
     {"Language", "Language", nullptr, afNone, nullptr},
-    {"ConfOptions", "&Program options", nullptr, afNotBuilt, nullptr},
+    {"ConfOptions", "&Program options", nullptr, afNone, nullptr},
     {"LinkYouTube", "YouTube channel", nullptr, afNone, nullptr},
     {"About", "About ZANTOR WIN", nullptr, afNone, nullptr},
-    {"ProgramSalir", "Exit", nullptr, afNotBuilt, nullptr},
+    {"ProgramSalir", "Exit", nullptr, afNone, nullptr},
     // Insert tools
     {"InsertSelection", "Selection", "Select and move elements", afCheck | afTool, nullptr},
     {"InsertText", "Text", nullptr, afCheck | afTool, nullptr},
@@ -132,12 +131,12 @@ const TKXActionDef ActionDefs[] = {
     {"ConfData", "&Data", "The data the label prints", afNone, nullptr},
     {"ConfLista", "Label list", "Choose a label stock from the list", afNone, nullptr},
     // Data
-    {"DataDef", "Define data", nullptr, afNotBuilt, nullptr},
-    {"DataFill", "Fill data", nullptr, afNotBuilt, nullptr},
-    {"CopyData", "Copy Database", nullptr, afNotBuilt, nullptr},
-    {"RecoverData", "Recover Database", nullptr, afNotBuilt, nullptr},
-    {"Compact", "Compact data", nullptr, afNotBuilt, nullptr},
-    {"ExFile", "Link file", nullptr, afNotBuilt, nullptr},
+    {"DataDef", "Define data", nullptr, afNone, nullptr},
+    {"DataFill", "Fill data", nullptr, afNone, nullptr},
+    {"CopyData", "Copy Database", nullptr, afNone, nullptr},
+    {"RecoverData", "Recover Database", nullptr, afNone, nullptr},
+    {"Compact", "Compact data", nullptr, afNone, nullptr},
+    {"ExFile", "Link file", nullptr, afNone, nullptr},
     {"SelFiltro", "Select Filter", "Print only the records a saved filter selects", afNone, nullptr},
     // Printing
     {"SelPrinter", "Printer selection", nullptr, afNone, nullptr},
@@ -179,9 +178,6 @@ TKXActionList::TKXActionList(QObject *Parent) : QObject(Parent)
             FUnitsGroup->addAction(a);
         FActions.push_back(a);
         FByName[name] = a;
-        if (d.Flags & afNotBuilt)
-            a->setProperty("kxNotBuilt", true);
-        a->setEnabled(!(d.Flags & afNotBuilt));
         Retip(a);
         // A new caption (a language) or hint changes the tip.
         connect(a, &QAction::changed, this, [this, a] { Retip(a); });
@@ -193,8 +189,6 @@ void TKXActionList::Retip(QAction *Action)
     QString tip = Action->property(HintProperty).toString();
     if (tip.isEmpty())
         tip = QString(Action->text()).remove(QLatin1Char('&'));
-    if (Action->property("kxNotBuilt").toBool())
-        tip = UnavailableTip(Action->text());
     // Setting the tip reports a change again; an equal tip ends it.
     if (Action->toolTip() != tip)
         Action->setToolTip(tip);
@@ -229,33 +223,6 @@ std::vector<QAction *> TKXActionList::ZoomActions() const
     for (QAction *a : FZoomGroup->actions())
         out.push_back(a);
     return out;
-}
-
-QString TKXActionList::UnavailableTip(const QString &Caption)
-{
-    return QStringLiteral("%1: not available yet").arg(QString(Caption).remove(QLatin1Char('&')));
-}
-
-void TKXActionList::MarkAvailable(const QString &Name)
-{
-    QAction *a = Action(Name);
-    a->setProperty("kxNotBuilt", false);
-    a->setEnabled(true);
-    Retip(a);
-}
-
-void TKXActionList::MarkUnavailable(const QString &Name)
-{
-    QAction *a = Action(Name);
-    a->setProperty("kxNotBuilt", true);
-    a->setEnabled(false);
-    Retip(a);
-}
-
-bool TKXActionList::Available(const QString &Name) const
-{
-    const QAction *a = Find(Name);
-    return a && !a->property("kxNotBuilt").toBool();
 }
 
 QIcon TKXActionList::Picture(const QString &Name)

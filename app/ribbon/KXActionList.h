@@ -4,9 +4,7 @@
 // Captions are the program's English defaults; a language file replaces them by the
 // action's name. An action's tip is its hint (the dynamic property HintProperty, which a
 // language may set too) or, without one, its caption, and it follows either when they
-// change. Commands whose window is not part of the program yet are listed as
-// unavailable: their actions exist with caption and picture but stay disabled, with a tip
-// that says so, until the code that runs them connects (MarkAvailable).
+// change.
 #pragma once
 
 #include <QAction>
@@ -44,19 +42,11 @@ public:
     std::vector<QAction *> ToolActions() const;
     std::vector<QAction *> ZoomActions() const;
 
-    // The command's own code now runs it: enabled, with its own tip. Commands are
-    // available unless the table lists them as not built.
-    void MarkAvailable(const QString &Name);
-    void MarkUnavailable(const QString &Name);
-    bool Available(const QString &Name) const;
-    // The tip of an unavailable command.
-    static QString UnavailableTip(const QString &Caption);
-
     // A picture of the program's own (":/ribbon/<Name>.svg"); an empty icon when there is none.
     static QIcon Picture(const QString &Name);
 
 private:
-    // Sets the tip from the hint or the caption, or the unavailable tip.
+    // Sets the tip from the hint or the caption.
     void Retip(QAction *Action);
 
     std::vector<QAction *> FActions;

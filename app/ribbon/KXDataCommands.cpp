@@ -23,7 +23,6 @@ namespace kx {
 void TKXMainCommands::ConnectDataCommands()
 {
     Connect("DataDef", [this] { DataDefExecute(); });
-    FRibbon.Actions().MarkAvailable(QStringLiteral("DataDef"));
     if (FDM)
         FilterChooser = [this](int32_t TableId, int32_t &FilterId) {
             QString name;

@@ -16,6 +16,7 @@
 #include "settings/KXMessages.h"
 #include "settings/KXOpcions.h"
 #include "windows/KXOpProgram.h"
+#include "windows/about/KXAbout.h"
 #include "windows/dataentry/KXFillData.h"
 #include "ribbon/KXDataCommands.h"
 
@@ -128,6 +129,7 @@ TKXMainCommands::~TKXMainCommands()
     FLabel->OnUndoRedoEvent = nullptr;
     FLabel->OnGetFontListEvent = nullptr;
     FLabel->OnAssignedDataSet = nullptr;
+    FLabel->OnSheetAssigned = nullptr;
     FStatBar.OnDrawPanel = nullptr;
     FStatBar.OnMouseDown = nullptr;
 }
@@ -155,7 +157,7 @@ void TKXMainCommands::Start()
     ResetFilter();
     KXEditorSelectChange(FEditor);
     KXLabUndoRedoEvent(FLabel, FLabel->UndoCount() == 0, FLabel->RedoCount() == 0);
-    FStatBar.SetPanelText(0, QStringLiteral("ZANTOR 2.81"));
+    FStatBar.SetPanelText(0, QStringLiteral("ZANTOR ") + ProgramVersion());
     UpdateStatusBar();
 }
 
@@ -251,13 +253,11 @@ void TKXMainCommands::ConnectActions()
         if (ConfOptionsExecute(FWindow, *FDM, Opcions(), fontsChanged) && fontsChanged)
             LoadFontList();
     });
-    FRibbon.Actions().MarkAvailable(QStringLiteral("ConfOptions"));
     Connect("DataFill", [this] {
         if (!FDM)
             throw EKxError(Texts.NoDataDatabase.toStdString());
         DataFillExecute(FWindow, *FDM, *FLabel);
     });
-    FRibbon.Actions().MarkAvailable(QStringLiteral("DataFill"));
     auto needData = [this] {
         if (!FDM)
             throw EKxError(Texts.NoDataDatabase.toStdString());
@@ -274,8 +274,6 @@ void TKXMainCommands::ConnectActions()
         needData();
         RunDatabaseWork([this] { CompactExecute(*FDM, Opcions()); });
     });
-    for (const char *name : {"CopyData", "RecoverData", "Compact"})
-        FRibbon.Actions().MarkAvailable(QString::fromLatin1(name));
     Connect("ConfEditor", [this, ed] {
         ed->ShowProp();
         SyncEditorActions(); // the dialog sets the grid and the reference lines too
@@ -305,14 +303,19 @@ void TKXMainCommands::ConnectActions()
 
     // Label settings: the label properties dialog on its pages.
     Connect("ConfSize", [this] { ConfExecute(0); });
-    Connect("ConfLista", [this] {
-        FLabel->ShowLabelsList();
-        // A stock assigned to the label may have changed its units and its sizes.
+    // A stock assigned to the label may have changed its units and its sizes: shown while
+    // the list is still open, and once more when it closes.
+    auto sheetAssigned = [this] {
         if (FLabel->Units() != FSizeUnits) {
             FillFontSizes();
             SyncUnitsActions();
         }
         UpdateStatusBar();
+    };
+    FLabel->OnSheetAssigned = sheetAssigned;
+    Connect("ConfLista", [this, sheetAssigned] {
+        FLabel->ShowLabelsList();
+        sheetAssigned();
     });
     Connect("ConfPrint", [this] { ConfExecute(1); });
     Connect("ConfBack", [this] { ConfExecute(2); });

@@ -61,8 +61,6 @@ struct TKXCommandTexts {
     QString NoDatabase = QStringLiteral("The program options need the label-data database, which could not be opened.");
     QString NoDataDatabase = QStringLiteral("The data commands need the label-data database, which could not be opened.");
     QString NoPrinter = QStringLiteral("No printer is installed. Add a printer to the system to print or preview.");
-    QString NoFilterChooser =
-        QStringLiteral("Choosing a saved filter is not available yet: the labels print with every record.");
     QString FilterGone = QStringLiteral("The saved filter \"%1\" no longer exists; nothing was printed.");
     QString NoDatabaseForData = QStringLiteral("Defining data needs the label-data database, which could not be opened.");
     QString FilterOtherTable =
@@ -132,8 +130,9 @@ public:
     // The system's printer queues (tests may give others).
     std::function<QStringList()> PrinterNames;
     // The filter chooser: given the table (DEF_TABLES.ID_TABLE) and the current filter, answers
-    // true with the chosen one. Not set until the chooser is part of the program: the filter
-    // command then says so.
+    // true with the chosen one. Set with the data commands when the database is open (tests
+    // put their own); without the database no label is bound to a table, so the filter
+    // command has nothing to choose from.
     std::function<bool(int32_t TableId, int32_t &FilterId)> FilterChooser;
 
     void LoadPrinterActions();

@@ -291,12 +291,8 @@ void TKXMainCommands::ApplyCurrentFilter(bool Apply)
 void TKXMainCommands::SelFiltroExecute()
 {
     TKXDataSet *ds = FLabel->DataSet();
-    if (FLabel->ExtFileType() != TKXExtFileType::efNone || !ds)
+    if (FLabel->ExtFileType() != TKXExtFileType::efNone || !ds || !FilterChooser)
         return;
-    if (!FilterChooser) {
-        Prompts().ShowInfo(Texts.NoFilterChooser);
-        return;
-    }
     int32_t chosen = FCurFilter;
     if (FilterChooser(LabelTableId(), chosen) && chosen != FCurFilter)
         SelectFilter(chosen);

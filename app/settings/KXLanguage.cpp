@@ -63,6 +63,7 @@ const TMessageKey MessageKeys[] = {
     {"translate", "KXTfodeletetable", &M::KXTfodeletetable},
     {"translate", "KXTfoaddfield", &M::KXTfoaddfieldButton},
     {"translate", "KXTfoaddfilter", &M::KXTfoaddfilter},
+    {"translate", "KXTfoaddcondition", &M::KXTfoaddcondition},
     {"translate", "KXTfoeditfilter", &M::KXTfoeditfilter},
     {"translate", "KXTfodelfilter", &M::KXTfodelfilter},
     {"translate", "KXTfodeletefield", &M::KXTfodeletefield},

@@ -46,6 +46,7 @@ struct TKXMessages {
     QString KXTfodeletetable = QStringLiteral("DELETE TABLE");
     QString KXTfoaddfieldButton = QStringLiteral("ADD FIELD"); // "KXTfoaddfield" again: the add-field button
     QString KXTfoaddfilter = QStringLiteral("ADD FILTER");
+    QString KXTfoaddcondition = QStringLiteral("ADD CONDITION"); // the filter editor's button: one more condition
     QString KXTfoeditfilter = QStringLiteral("EDIT FILTER");
     QString KXTfodelfilter = QStringLiteral("DELETE FILTER");
     QString KXTfodeletefield = QStringLiteral("DELETE FIELD");
@@ -106,7 +107,7 @@ struct TKXMessages {
     QString KxCancel = QStringLiteral("Cancel");
     QString KXWzdFinish = QStringLiteral("Finish");
     QString KXWzdStart = QStringLiteral("Start");
-    QString KXWzdByComa = QStringLiteral("by coma");
+    QString KXWzdByComa = QStringLiteral("by comma");
     QString KXWzdBySemicolons = QStringLiteral("by semicolons");
     QString KXWzdByPoint = QStringLiteral("by point");
     QString KXWzdByTwoPoint = QStringLiteral("by two points");

@@ -27,7 +27,6 @@ namespace kx {
 void TFMain::BuildExtFileCommands()
 {
     ConnectCommand(FActions->Action(QStringLiteral("ExFile")), [this] { ExFileExecute(); });
-    FActions->MarkAvailable(QStringLiteral("ExFile"));
     FLab->OnReadData = [this](TObject *) { ReadExternalData(); };
 }
 

@@ -70,13 +70,11 @@ private:
 
 void TFMain::BuildFileCommands()
 {
-    // The ribbon's actions of these names, available from now on; their keys work in the
-    // whole window.
+    // The ribbon's actions of these names; their keys work in the whole window.
     auto command = [this](const char *Name, const QKeySequence &Keys, std::function<void()> Run) {
         QAction *action = FActions->Action(QString::fromLatin1(Name));
         action->setShortcut(Keys);
         ConnectCommand(action, std::move(Run));
-        FActions->MarkAvailable(QString::fromLatin1(Name));
         addAction(action);
     };
     command("FileNew", QKeySequence::New, [this] { FileNewExecute(); });

@@ -21,7 +21,6 @@ void TFMain::BuildHelpCommands()
 {
     auto command = [this](const char *Name, std::function<void()> Run) {
         ConnectCommand(FActions->Action(QString::fromLatin1(Name)), std::move(Run));
-        FActions->MarkAvailable(QString::fromLatin1(Name));
     };
     command("ActShowInfo", [this] { ActShowInfoExecute(); });
     command("About", [this] { AboutExecute(); });

@@ -165,7 +165,6 @@ void TFMain::BuildCommands()
     auto command = [this](const char *Name, std::function<void()> Run) {
         QAction *action = FActions->Action(QString::fromLatin1(Name));
         ConnectCommand(action, std::move(Run));
-        FActions->MarkAvailable(QString::fromLatin1(Name));
         return action;
     };
     command("FileSave", [this] { FileSaveExecute(); })->setShortcut(QKeySequence::Save);

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kx::designer {
@@ -214,6 +215,8 @@ void TFLabelDefs::BuildControls()
     ButSetCurrent->setObjectName(QStringLiteral("ButSetCurrent"));
     for (QPushButton *b : {ButAddDef, ButDeleteDef, ButSetCurrent})
         b->setAutoDefault(false);
+    LabCurrent = new QLabel(this);
+    LabCurrent->setObjectName(QStringLiteral("LabCurrent"));
     PBSizes = new TKXDiagramBox(FBackBmp, this);
     PBSizes->setObjectName(QStringLiteral("PBSizes"));
 
@@ -285,6 +288,7 @@ void TFLabelDefs::BuildControls()
     auto *left = new QVBoxLayout;
     left->addWidget(TV, 1);
     left->addLayout(buttons);
+    left->addWidget(LabCurrent);
     auto *all = new QHBoxLayout(this);
     all->addLayout(left, 1);
     all->addLayout(right);
@@ -404,6 +408,23 @@ void TFLabelDefs::Translate()
     label("LabLegend", legend.join(QLatin1Char('\n')));
     TV->setHeaderLabels({T("KxLabName", QStringLiteral("Label's name")), T("KxPaperType", QStringLiteral("Paper's type")),
                          T("KxPaperSize", QStringLiteral("Paper Size")), T("KxLabelSize", QStringLiteral("Label Size"))});
+    ShowCurrentLabel();
+}
+
+void TFLabelDefs::ShowCurrentLabel()
+{
+    if (!FKxLab) {
+        LabCurrent->clear();
+        return;
+    }
+    const TKXMeasure &m = *FKxLab->Measure();
+    const int units = std::clamp(int(FKxLab->Units()), 0, cBoxUnits->count() - 1);
+    auto number = [](float Value) { return QString::number(double(Value), 'f', 2); };
+    LabCurrent->setText(QStringLiteral("%1: %2 x %3 %4, %5 x %6")
+                            .arg(T("KxCurrentLabel", QStringLiteral("Current label")), number(m.Width()),
+                                 number(m.Height()), cBoxUnits->itemText(units))
+                            .arg(m.NuVer())
+                            .arg(m.NuHor()));
 }
 
 void TFLabelDefs::Ini(TKXLab &Lab)
@@ -797,10 +818,23 @@ void TFLabelDefs::ButSetCurrentClick()
             if (Ed)
                 Ed->EndUpdate(true);
         }
-    } update{editor};
-    if (editor)
-        editor->BeginUpdate();
+    };
+    {
+        TUpdate update{editor};
+        if (editor)
+            editor->BeginUpdate();
+        AssignStock(f, paper);
+    }
+    ShowCurrentLabel();
+    if (FKxLab->OnSheetAssigned)
+        FKxLab->OnSheetAssigned();
+}
+
+void TFLabelDefs::AssignStock(const QStringList &Fields, int Paper)
+{
     using F = TKXLabelDefsFile;
+    const QStringList &f = Fields;
+    const int paper = Paper;
     FKxLab->SetUnits(TKXUnits(F::ParseInt(f[sfUnits])));
     TKXMeasure &m = *FKxLab->Measure();
     m.SetPaperName(f[sfPaperName]);

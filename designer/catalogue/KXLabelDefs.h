@@ -1,8 +1,9 @@
 // The label-stock catalogue dialog: the stocks of "labels.dls" as a tree (a stock a row with
 // its paper and sizes, its eleven measures as child rows), editors bound to the selected
 // stock's fields, Add (the label's own sheet as a new stock), Delete (after a question),
-// "Assign to current" (the stock's sheet onto the label, one editor update) and a diagram of
-// the sheet with the measure being edited highlighted.
+// "Assign to current" (the stock's sheet onto the label, one editor update, shown at once on
+// the design surface, in the dialog's line of the label's sheet and through the label's
+// OnSheetAssigned) and a diagram of the sheet with the measure being edited highlighted.
 //
 // Every edit goes into the catalogue at once; there is no OK or Cancel. Closing writes the
 // catalogue to the user's file (the label's LabelDefs) when something changed: in the
@@ -99,6 +100,9 @@ public:
     QPushButton *ButAddDef = nullptr;
     QPushButton *ButDeleteDef = nullptr;
     QPushButton *ButSetCurrent = nullptr;
+    // The label's own sheet as it is now: its size and its rows and columns, so that
+    // "Assign to current" shows what it did while the list stays open.
+    QLabel *LabCurrent = nullptr;
     QWidget *PBSizes = nullptr;
 
     // --- Texts --------------------------------------------------------------------------------
@@ -127,6 +131,10 @@ private:
     void PaperChosen(int Index);
     void TVEdited(QTreeWidgetItem *Item);
     void DrawDiagram();
+    void ShowCurrentLabel();
+    // The stock's fields onto the label's units, measure and paper code (paper: its row of
+    // the paper-size table).
+    void AssignStock(const QStringList &Fields, int Paper);
     bool CanEdit() const;
 
     TKXLab *FKxLab = nullptr;

@@ -49,6 +49,9 @@ public:
     void ShowProp(int Page);
     // The label-stock catalogue (LabelDefs), modally; then the editor has the focus again.
     void ShowLabelsList();
+    // Raised while the catalogue is open, each time "Assign to current" has given the label
+    // a stock's sheet (units, paper and sizes), so the window can show it at once.
+    std::function<void()> OnSheetAssigned;
 
     // A dialog for one element kind: edits Element in place while it runs and answers true
     // when the person keeps the changes.

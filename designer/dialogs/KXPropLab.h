@@ -281,6 +281,9 @@ private:
     void CBoxTablesChange();
     void CheckDataClick();
     void RefreshDataInfo();
+    // The records of Ds as the grid counted them when it was last given them (a table read by
+    // pages is counted once for its rows), else counted now.
+    int32_t RecordsOf(kx::TKXDataSet &Ds) const;
     void ShowRecords();
     void FillGrid();
     kx::TKXField *CurrentField(QVariant &Value) const;

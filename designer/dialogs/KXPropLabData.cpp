@@ -299,7 +299,7 @@ void TFPropLab::FillGrid()
             const TKXFieldType t = f.DataType();
             if (IsBinaryFieldType(t) || (IsMemoFieldType(t) && !lab.GridNotDrawFields()))
                 continue;
-            FRecords->AddColumn(f, f.DisplayLabel(), TAlignment::taCenter);
+            FRecords->AddColumn(f, f.DisplayLabel(), TAlignment::taCenter, false);
         }
         FRecords->EndUpdate();
     }
@@ -356,7 +356,7 @@ void TFPropLab::RefreshDataInfo()
         if (!ds->Active())
             return;
         try {
-            FRecordCount = ds->RecordCount();
+            FRecordCount = RecordsOf(*ds);
         } catch (const std::exception &) {
             return;
         }
@@ -380,6 +380,16 @@ void TFPropLab::RefreshDataInfo()
     LabNuLabs->setEnabled(!linked);
     for (QWidget *w : std::initializer_list<QWidget *>{SpinEdFrom, SpinEdTo, LabPrintFrom, LabPrintTo})
         w->setEnabled(linked);
+}
+
+int32_t TFPropLab::RecordsOf(TKXDataSet &Ds) const
+{
+    // Counting a large table is most of what opening the page costs: the count the grid took
+    // for its rows is the count (a change of table or filter reloads the grid before the
+    // counts are shown again; the link changes nothing that is counted).
+    if (FRecords->Paged() && FRecords->DataSet() == &Ds)
+        return FRecords->rowCount();
+    return Ds.RecordCount();
 }
 
 void TFPropLab::ShowRecords()

@@ -1,12 +1,35 @@
 #include "dialogs/KXRecordModel.h"
 
 #include "core/KXError.h"
+#include "core/KXFormat.h"
 #include "data/KXDataset.h"
 
 #include <algorithm>
 #include <exception>
 
 namespace kx::designer {
+
+namespace {
+
+// What a cell shows. A column whose field keeps dates as day numbers (a REAL column that the
+// table's definition marks as a date) shows them as short dates; a value there that is no
+// day number shows as it is.
+QString CellText(const kx::TKXField &Field, const QVariant &Value, bool AsDate)
+{
+    const int type = Value.typeId();
+    const bool number = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int ||
+                        type == QMetaType::UInt || type == QMetaType::LongLong || type == QMetaType::ULongLong;
+    if (AsDate && number) {
+        try {
+            return QString::fromStdString(kx::FormatDateTime("ddddd", Value.toDouble()));
+        } catch (const kx::EKxError &) {
+            // out of the calendar's range: the number itself
+        }
+    }
+    return Field.TextOf(Value);
+}
+
+} // namespace
 
 TKXRecordModel::TKXRecordModel(QObject *Parent) : QAbstractTableModel(Parent) {}
 
@@ -76,7 +99,7 @@ TKXRecordModel::TRow TKXRecordModel::RowOf(const kx::TKXDataSet::TKXKeyedRecord 
         }
         const QVariant &v = Record.Values[size_t(f->Index())];
         row.Values.push_back(v);
-        row.Texts << f->TextOf(v);
+        row.Texts << CellText(*f, v, c.AsDate);
     }
     return row;
 }
@@ -198,7 +221,7 @@ TKXRecordModel::TRow TKXRecordModel::ReadRow() const
             continue;
         }
         row.Values.push_back(f->Value());
-        row.Texts << f->AsString();
+        row.Texts << CellText(*f, row.Values.back(), c.AsDate);
     }
     return row;
 }
@@ -299,7 +322,7 @@ void TKXRecordModel::ClearColumns()
         endResetModel();
 }
 
-void TKXRecordModel::AddColumn(kx::TKXField &Field, const QString &Title, TAlignment TitleAlignment)
+void TKXRecordModel::AddColumn(kx::TKXField &Field, const QString &Title, TAlignment TitleAlignment, bool AsDate)
 {
     Qt::Alignment align = Qt::AlignLeft;
     if (TitleAlignment == TAlignment::taCenter)
@@ -309,7 +332,7 @@ void TKXRecordModel::AddColumn(kx::TKXField &Field, const QString &Title, TAlign
     const bool own = FUpdating == 0;
     if (own)
         beginResetModel();
-    FColumns.push_back({Field.Index(), Field.FieldName(), Title, align | Qt::AlignVCenter});
+    FColumns.push_back({Field.Index(), Field.FieldName(), Title, align | Qt::AlignVCenter, AsDate});
     if (own) {
         ResetRows();
         endResetModel();

@@ -77,7 +77,7 @@ public:
     void BeginUpdate() override;
     void EndUpdate() override;
     void ClearColumns() override;
-    void AddColumn(kx::TKXField &Field, const QString &Title, TAlignment TitleAlignment) override;
+    void AddColumn(kx::TKXField &Field, const QString &Title, TAlignment TitleAlignment, bool AsDate) override;
 
     // --- QAbstractTableModel -----------------------------------------------------------
     int rowCount(const QModelIndex &Parent = QModelIndex()) const override;
@@ -93,6 +93,7 @@ private:
         QString FieldName;
         QString Title;
         Qt::Alignment TitleAlignment;
+        bool AsDate; // day numbers shown as short dates
     };
     struct TRow {
         std::vector<QVariant> Values; // one per column

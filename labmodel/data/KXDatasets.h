@@ -208,8 +208,9 @@ public:
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
     virtual void ClearColumns() = 0;
-    // A column showing Field, titled Title with the title's alignment.
-    virtual void AddColumn(TKXField &Field, const QString &Title, TAlignment TitleAlignment) = 0;
+    // A column showing Field, titled Title with the title's alignment. AsDate: the field
+    // keeps dates as day numbers (its definition's FloatAsDateTime), shown as dates.
+    virtual void AddColumn(TKXField &Field, const QString &Title, TAlignment TitleAlignment, bool AsDate) = 0;
 };
 
 } // namespace kx

@@ -506,7 +506,7 @@ void TKXCustomLab::FillDBGrid(TKXDataGrid &Grid, int Idx) const
         for (int i = 0; i < FDataSet->FieldCount(); ++i) {
             TKXField &f = FDataSet->Fields(i);
             if (shown(f))
-                Grid.AddColumn(f, f.DisplayLabel(), TAlignment::taCenter);
+                Grid.AddColumn(f, f.DisplayLabel(), TAlignment::taCenter, false);
         }
         return;
     }
@@ -516,7 +516,7 @@ void TKXCustomLab::FillDBGrid(TKXDataGrid &Grid, int Idx) const
     for (const auto &fi : item->Fields()) {
         TKXField &f = FDataSet->FieldByName(fi->Name());
         if (shown(f))
-            Grid.AddColumn(f, fi->Caption, TAlignment::taCenter);
+            Grid.AddColumn(f, fi->Caption, TAlignment::taCenter, fi->FloatAsDateTime);
     }
 }
 

@@ -31,7 +31,8 @@ class QTimer;
 
 namespace kx {
 
-// The program's version as the build gives it ("0.1").
+// The program's version as the build gives it (CMake's project version, "2.81"): the about
+// box, the status bar and the application object all show this one.
 QString ProgramVersion();
 
 class TAboutBox : public QDialog {

@@ -11,10 +11,14 @@
 #include "windows/datadef/KXDataIcons.h"
 #include "windows/datadef/KXEdFiltro.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace kx {
 
@@ -46,6 +50,7 @@ TFAddData::TFAddData(TDM &Dm, QWidget *Parent) : QDialog(Parent), FDm(Dm)
     setObjectName(QStringLiteral("FAddData"));
     setWindowTitle(m.KXTfodefdat);
     setWindowFlag(Qt::WindowMinimizeButtonHint);
+    constexpr int ButtonWidth = 146; // the column of buttons at its narrowest
     setFixedSize(466, 466);
 
     TVData = new QTreeWidget(this);
@@ -64,7 +69,7 @@ TFAddData::TFAddData(TDM &Dm, QWidget *Parent) : QDialog(Parent), FDm(Dm)
         b->setIcon(Deletes ? DeleteIcon(Icon) : DataIcon(Icon));
         b->setIconSize(QSize(20, 20));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setGeometry(314, Top, 146, 48);
+        b->setGeometry(314, Top, ButtonWidth, 48);
         return b;
     };
     butAddTable = button("butAddTable", m.KXTfoaddtable, 8, IconMainTable);
@@ -77,7 +82,19 @@ TFAddData::TFAddData(TDM &Dm, QWidget *Parent) : QDialog(Parent), FDm(Dm)
     ButDeleteFiltro = button("ButDeleteFiltro", m.KXTfodelfilter, 378, IconFilter, true);
     ButClose = new QPushButton(m.KXTfoclose, this);
     ButClose->setObjectName(QStringLiteral("ButClose"));
-    ButClose->setGeometry(314, 433, 146, 25);
+    ButClose->setGeometry(314, 433, ButtonWidth, 25);
+    // A language's captions may be longer than the English ones: the column of buttons, and
+    // the window with it, widens to the longest, so none is cut.
+    int side = ButtonWidth;
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{butAddTable, butAddLinkTable, ButDelTable,
+                                                                      ButAddCamp, ButDeleteCamp, ButAddFiltro,
+                                                                      ButEdFiltro, ButDeleteFiltro, ButClose})
+        side = std::max(side, b->sizeHint().width());
+    if (side > ButtonWidth) {
+        for (QAbstractButton *b : findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+            b->setGeometry(b->x(), b->y(), side, b->height());
+        setFixedSize(width() + side - ButtonWidth, height());
+    }
 
     ConnectCommand(butAddTable, &QToolButton::clicked, [this] { butAddTableClick(); });
     ConnectCommand(butAddLinkTable, &QToolButton::clicked, [this] { butAddLinkTableClick(); });

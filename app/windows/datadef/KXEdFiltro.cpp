@@ -82,7 +82,7 @@ TFEdFiltro::TFEdFiltro(TDM &Dm, QWidget *Parent) : QDialog(Parent), FDm(Dm)
     SBox->setWidget(FRowsWidget);
     outer->addWidget(SBox);
     auto *buttons = new QHBoxLayout;
-    ButAddFiltro = new QPushButton(m.KXTfoaddfilter, this);
+    ButAddFiltro = new QPushButton(m.KXTfoaddcondition, this);
     ButAddFiltro->setObjectName(QStringLiteral("ButAddFiltro"));
     ButAddFiltro->setIcon(DataIcon(IconFilter));
     ButAcept = new QPushButton(m.KXTbutok, this);

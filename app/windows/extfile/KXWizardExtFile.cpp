@@ -384,7 +384,7 @@ bool TFWizardExtFile::PageCamposNextButtonClick()
     FModel->ClearColumns();
     for (const QString &name : fields)
         if (TKXField *f = data->FindField(name))
-            FModel->AddColumn(*f, name, TAlignment::taCenter);
+            FModel->AddColumn(*f, name, TAlignment::taCenter, false);
     FModel->EndUpdate();
     FModel->Reload();
     // Widths by kind of data: texts wide, numbers and dates narrower; the repetition column

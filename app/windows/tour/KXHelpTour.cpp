@@ -347,6 +347,10 @@ void TFHelp::ButPriorClick()
 {
     if (FSteps == THelpSteps::ssIni)
         return;
+    // After the last step the window shows the step before the empty end: a press shows
+    // the one before that, never the empty end itself.
+    if (FSteps == THelpSteps::ssLast)
+        FSteps = Back(Back(FSteps));
     ShowStep(FSteps);
     FSteps = Back(FSteps);
     UpdateButtons();

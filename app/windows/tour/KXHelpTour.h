@@ -9,7 +9,8 @@
 // button (circle, no text), the same with its text, the design editor, the ribbon, each of
 // its four pages (made the current one), the inspector panel three times, the right-hand
 // column of buttons, its show-info button, and the end (nothing shown). Next shows the step
-// Steps names and moves it one forward; Prior shows it and moves it one back; Next is
+// Steps names and moves it one forward; Prior shows it and moves it one back, except that
+// at ssLast (the show-info step on screen) it shows the step before that one; Next is
 // disabled at ssLast, Prior at ssIni.
 //
 // For the inspector, the tour puts a text element on the label (ssInspec3) so that the

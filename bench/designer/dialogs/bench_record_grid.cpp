@@ -1,7 +1,14 @@
 // The record grid of the label properties dialog's Data page on tables of 100,000 and
-// 1,000,000 rows: "Last" pressed on a freshly opened page, until the grid has painted the
-// last records. The goal is under 300 ms on the larger table, with the memory the page holds
-// the same for both sizes (counters: rows held, and the growth of the resident set).
+// 1,000,000 rows.
+// - Open: the dialog made and opened on the Data page until the grid has painted its first
+//   records. The goal is under 100 ms on the larger table, flat in the table's size but for
+//   the one count of the table (counter: counts, the record counts the page asked the table
+//   for in one opening; the table answers from its last count while nothing was committed).
+// - OpenAfterChange: the same with a row changed by another connection before each opening,
+//   so the table is counted anew each time: what the first opening costs.
+// - Last: "Last" pressed on a freshly opened page, until the grid has painted the last
+//   records. The goal is under 300 ms on the larger table, with the memory the page holds
+//   the same for both sizes (counters: rows held, and the growth of the resident set).
 #include "component/KXLab.h"
 #include "data/KXSqliteDataset.h"
 #include "dialogs/KXPropLab.h"
@@ -38,17 +45,42 @@ double ResidentMB()
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The table, telling how often it was counted.
+class CountedTable : public TKXSqliteDataSet {
+public:
+    using TKXSqliteDataSet::TKXSqliteDataSet;
+    int Counts = 0;
+
+protected:
+    int64_t DoRecordCount() override
+    {
+        ++Counts;
+        return TKXSqliteDataSet::DoRecordCount();
+    }
+};
+
 // A database with a table of Rows customers, the data module holding it, a label bound to it.
 struct Fixture {
     QTemporaryDir Dir;
     QObject Module;
-    TKXSqliteDataSet *Table = nullptr;
+    CountedTable *Table = nullptr;
     designer::TKXLab Lab;
     QString Error;
+    QString File;
+
+    // Another program's commit: one row changed.
+    void Touch() const
+    {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(File.toUtf8().constData(), &db) == SQLITE_OK)
+            sqlite3_exec(db, "UPDATE CUSTOMERS SET QTY = QTY + 1 WHERE ID_TABLE = 1", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
 
     explicit Fixture(int Rows)
     {
         const QString file = Dir.filePath(QStringLiteral("bench.db"));
+        File = file;
         sqlite3 *db = nullptr;
         if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) {
             Error = QStringLiteral("cannot create the database");
@@ -68,7 +100,7 @@ struct Fixture {
         sqlite3_free(err);
         sqlite3_close(db);
 
-        Table = new TKXSqliteDataSet(QStringLiteral("CUSTOMERS"), &Module);
+        Table = new CountedTable(QStringLiteral("CUSTOMERS"), &Module);
         Table->SetDatabaseName(file);
         Table->SetTableName(QStringLiteral("CUSTOMERS"));
         Table->Open();
@@ -91,6 +123,51 @@ Fixture &Data(int Rows)
         f = std::make_unique<Fixture>(Rows);
     return *f;
 }
+
+void OpenPage(benchmark::State &State, bool Changed)
+{
+    RequireBenchApp();
+    const int rows = int(State.range(0));
+    Fixture &f = Data(rows);
+    if (!f.Error.isEmpty()) {
+        State.SkipWithError(f.Error.toStdString().c_str());
+        return;
+    }
+    int counts = 0, shown = 0;
+    QString first;
+    for (auto _ : State) {
+        if (Changed) {
+            State.PauseTiming();
+            f.Table->ReleaseRead();
+            f.Touch();
+            State.ResumeTiming();
+        }
+        f.Table->Counts = 0;
+        auto dlg = std::make_unique<designer::TFPropLab>();
+        dlg->resize(600, 520);
+        dlg->Ini(&f.Lab, 3);
+        dlg->show();
+        const QPixmap grid = dlg->dbgrdData->grab(); // the first records painted
+        benchmark::DoNotOptimize(grid.cacheKey());
+
+        State.PauseTiming();
+        counts = f.Table->Counts;
+        shown = dlg->RecordModel()->rowCount();
+        first = dlg->RecordModel()->data(dlg->RecordModel()->index(0, 0)).toString();
+        dlg->reject();
+        dlg.reset();
+        QCoreApplication::processEvents();
+        State.ResumeTiming();
+    }
+    if (shown != rows || first != QStringLiteral("1"))
+        State.SkipWithError("the grid did not show the table");
+    State.counters["counts"] = counts;
+}
+
+void BM_RecordGridOpen(benchmark::State &State) { OpenPage(State, false); }
+void BM_RecordGridOpenAfterChange(benchmark::State &State) { OpenPage(State, true); }
+BENCHMARK(BM_RecordGridOpen)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RecordGridOpenAfterChange)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RecordGridLast(benchmark::State &State)
 {

@@ -5,13 +5,22 @@
 #include "RibbonWindow.h"
 #include "ScriptedPrompts.h"
 
+#include "catalogue/KXLabelDefs.h"
+#include "dialogs/KXModal.h"
+#include "document/KXSetup.h"
 #include "elements/KXBarCode.h"
 #include "elements/KXShapes.h"
 #include "inspector/KXInplace.h"
 #include "surface/KXBackLab.h"
+#include "windows/about/KXAbout.h"
 
+#include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -204,7 +213,7 @@ TEST(ComponentEvents, StatusBarPanels)
     w.Lab->Measure()->SetLabelName("Parcels");
     w.Lab->Measure()->SetLabelSizeMM(60, 35);
     w.Commands->UpdateStatusBar();
-    EXPECT_EQ(w.StatBar->PanelText(0), "ZANTOR 2.81");
+    EXPECT_EQ(w.StatBar->PanelText(0), "ZANTOR " + ProgramVersion());
     EXPECT_EQ(w.StatBar->PanelText(2), "Parcels");
     EXPECT_EQ(w.StatBar->PanelText(3), "60.00 x 35.00 mm");
     EXPECT_EQ(w.Commands->FCurFilterName, "Not filtered");
@@ -260,13 +269,78 @@ TEST(ComponentEvents, AClickOnTheDataPanelRunsTheFilterCommand)
     EXPECT_EQ(asked, 2);
     w.Lab->SetExtFileType(TKXExtFileType::efNone);
 
-    // Until the chooser is part of the program the command says so.
+    // Without a chooser (no database to hold saved filters) the command neither asks nor
+    // says anything.
     w.Commands->FilterChooser = nullptr;
     zt::TKXScriptedPrompts prompts;
     QTest::mouseClick(w.StatBar, Qt::LeftButton, {}, QPoint(dataX, 10));
-    ASSERT_EQ(prompts.Infos().size(), 1);
-    EXPECT_TRUE(prompts.Infos()[0].contains("not available yet"));
+    EXPECT_TRUE(prompts.Infos().empty());
+    EXPECT_TRUE(prompts.Errors().empty());
+    EXPECT_EQ(asked, 2);
     w.Lab->SetDataSet(nullptr);
+}
+
+// One version, the build's, in the status bar and in the about box.
+TEST(ComponentEvents, TheStatusBarAndTheAboutBoxShowTheBuildsVersion)
+{
+    zt::RibbonWindow w;
+    TAboutBox about;
+    const QString shown = about.LabVersion->text();
+    ASSERT_TRUE(shown.startsWith("v. "));
+    EXPECT_EQ(w.StatBar->PanelText(0), "ZANTOR " + shown.mid(3));
+}
+
+// "Set as current" in the open label-stock list: the status bar, the design surface and the
+// list's own line show the new sheet at once, before the list is closed.
+TEST(ComponentEvents, TheLabelStockListShowsAnAssignedSheetAtOnce)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString list = tmp.filePath("labels.dls");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Small|0|A4|0|210|297|40|20|0|0|0|0|4|12\r\nWide|1|Letter|0|1|1|4|1|0|0|0,25|0,5|2|10\r\n");
+    }
+    zt::RibbonWindow w;
+    w.Window->resize(1000, 700);
+    w.Lab->SetLabelDefs(list);
+    w.Lab->Measure()->SetLabelSizeMM(60, 35);
+    w.Commands->UpdateStatusBar();
+    ASSERT_EQ(w.StatBar->PanelText(3), "60.00 x 35.00 mm");
+    struct Seen {
+        QString Status, Line;
+        QSize Surface;
+    };
+    std::vector<Seen> seen;
+    designer::TKXModalScope scope([&](QDialog &D) {
+        auto *dlg = dynamic_cast<designer::TFLabelDefs *>(&D);
+        EXPECT_NE(dlg, nullptr);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->show();
+        seen.push_back({w.StatBar->PanelText(3), dlg->LabCurrent->text(), w.Editor->BackLab()->size()});
+        for (int row : {0, 1}) {
+            dlg->TV->setCurrentItem(dlg->StockNode(row));
+            QTest::mouseClick(dlg->ButSetCurrent, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            seen.push_back({w.StatBar->PanelText(3), dlg->LabCurrent->text(), w.Editor->BackLab()->size()});
+        }
+        return int(QDialog::Rejected);
+    });
+    w.A("ConfLista")->trigger();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(seen[0].Line.startsWith("Current label: 60.00 x 35.00 mm, ")) << seen[0].Line.toStdString();
+    EXPECT_EQ(seen[1].Status, "40.00 x 20.00 mm");
+    EXPECT_EQ(seen[1].Line, "Current label: 40.00 x 20.00 mm, 4 x 12");
+    EXPECT_EQ(seen[2].Status, "4.00 x 1.00 inch");
+    EXPECT_EQ(seen[2].Line, "Current label: 4.00 x 1.00 inches, 2 x 10");
+    // The surface keeps the label's proportions: 2 to 1, then 4 to 1.
+    for (size_t i = 1; i < 3; ++i) {
+        const double ratio = double(seen[i].Surface.width()) / seen[i].Surface.height();
+        EXPECT_NEAR(ratio, i == 1 ? 2.0 : 4.0, 0.05) << i;
+    }
+    EXPECT_EQ(w.StatBar->PanelText(3), "4.00 x 1.00 inch");
 }
 
 } // namespace

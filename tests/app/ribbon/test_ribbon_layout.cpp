@@ -155,7 +155,7 @@ TEST(RibbonLayout, MenusAndTheRightColumn)
     EXPECT_FALSE(w.Ribbon->PopupMenuSelected()->isVisible());
 }
 
-TEST(RibbonLayout, EveryCommandHasItsPictureAndUnbuiltOnesSaySo)
+TEST(RibbonLayout, EveryCommandHasItsPictureAndItsOwnTip)
 {
     zt::RibbonWindow w;
     for (QAction *a : w.Actions->Actions()) {
@@ -168,30 +168,23 @@ TEST(RibbonLayout, EveryCommandHasItsPictureAndUnbuiltOnesSaySo)
         EXPECT_FALSE(a->icon().isNull()) << name.toStdString();
         EXPECT_FALSE(a->icon().pixmap(32, 32).isNull()) << name.toStdString();
     }
-    // Commands whose window is not part of the program: disabled, saying so, and they stay
-    // so whatever the selection.
-    const char *notBuilt[] = {"ExFile",
-                              "FileNew", "FileOpen", "FileSave", "FileSaveAs", "ProgramSalir"};
+    // Every command is built: each one's tip is its hint or, without one, its caption, and
+    // the commands that no selection governs are enabled from the start.
     auto *a = w.Lab->NewElement<TKXRect>();
     auto *b = w.Lab->NewElement<TKXRect>();
     auto *c = w.Lab->NewElement<TKXRect>();
     w.Select({a, b, c});
-    for (const char *name : notBuilt) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(w.A(name)->isEnabled());
-        EXPECT_TRUE(w.A(name)->toolTip().contains("not available yet")) << w.A(name)->toolTip().toStdString();
-        EXPECT_FALSE(w.Actions->Available(name));
+    for (QAction *act : w.Actions->Actions()) {
+        SCOPED_TRACE(act->objectName().toStdString());
+        const QString hint = act->property(HintProperty).toString();
+        EXPECT_EQ(act->toolTip(), hint.isEmpty() ? QString(act->text()).remove('&') : hint);
     }
-    // The database commands run: enabled, with their captions as tips.
-    for (const char *name : {"DataFill", "CopyData", "RecoverData", "Compact"}) {
+    for (const char *name : {"ExFile", "FileNew", "FileOpen", "FileSave", "FileSaveAs", "ProgramSalir", "DataDef",
+                             "DataFill", "CopyData", "RecoverData", "Compact", "ConfOptions"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(w.A(name)->isEnabled());
-        EXPECT_EQ(w.A(name)->toolTip(), w.A(name)->text());
+        EXPECT_EQ(w.A(name)->toolTip(), QString(w.A(name)->text()).remove('&'));
     }
-    // The code that runs a command makes it available.
-    w.Actions->MarkAvailable("FileNew");
-    EXPECT_TRUE(w.A("FileNew")->isEnabled());
-    EXPECT_EQ(w.A("FileNew")->toolTip(), "New");
     EXPECT_ANY_THROW(w.Actions->Action("NoSuchCommand"));
 }
 

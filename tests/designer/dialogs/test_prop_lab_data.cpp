@@ -379,6 +379,58 @@ TEST_F(PropLabData, ADatasetDefinitionGivesTheGridItsCaptions)
     dlg.reject();
 }
 
+// A field the table's definition marks as a date keeps day numbers in a REAL column: the grid
+// shows them as dates in the short date format, read by pages or record by record alike; a
+// number there that is no date, a null and the other REAL columns show as they are.
+TEST_F(PropLabData, DateFieldsShowAsShortDates)
+{
+    TKXFormatSettings settings;
+    settings.ShortDateFormat = "dd/mm/yyyy";
+    SetDefaultFormatSettings(settings);
+    people->ReleaseRead(); // the open dataset's read would hold the write up
+    Exec("CREATE TABLE ORDERS(NAME VARCHAR(20), ARRIVED REAL, PRICE REAL);"
+         "INSERT INTO ORDERS VALUES ('a', 45352.75, 3.5), ('b', NULL, 2), ('c', 1e12, 1), ('d', 2, 0.25);");
+    AddTable(QStringLiteral("ORDERS"), QStringLiteral("Orders"));
+    TKXDatasetItem &item = *lab.Datasets().Items(1);
+    for (const char *name : {"NAME", "ARRIVED", "PRICE"}) {
+        TKXFieldItem &f = item.Fields().Add();
+        f.SetName(QString::fromLatin1(name));
+        f.Caption = QString::fromLatin1(name);
+        f.FloatAsDateTime = QLatin1String(name) == QLatin1String("ARRIVED");
+    }
+    lab.SetLinkData(true);
+    ASSERT_TRUE(lab.FindDataset(QStringLiteral("ORDERS"), false, false));
+    TFPropLab dlg;
+    dlg.Ini(&lab, 3);
+    dlg.resize(700, 600);
+    dlg.open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.CBoxTables->currentText(), "Orders");
+    const QStringList arrived = {"01/03/2024", "", "1000000000000", "01/01/1900"};
+    const QStringList price = {"3.5", "2", "1", "0.25"};
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "record by record" : "by pages");
+        TKXRecordModel &m = *dlg.RecordModel();
+        EXPECT_EQ(m.Paged(), !filtered);
+        m.FetchTo(INT_MAX);
+        ASSERT_EQ(m.rowCount(), 4);
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(m.data(m.index(r, Column(dlg, "ARRIVED"))).toString(), arrived[r]) << r;
+            EXPECT_EQ(m.data(m.index(r, Column(dlg, "PRICE"))).toString(), price[r]) << r;
+        }
+        // What the grid paints.
+        const QModelIndex first = m.index(0, Column(dlg, "ARRIVED"));
+        EXPECT_EQ(dlg.dbgrdData->model()->data(first).toString(), "01/03/2024");
+        if (!filtered) {
+            // A filter every record passes: the records are read one by one.
+            lab.DataSet()->SetFilter(QStringLiteral("([PRICE] >= 0)"));
+            dlg.ExecuteClick();
+        }
+    }
+    SetDefaultFormatSettings(TKXFormatSettings());
+    dlg.reject();
+}
+
 // ---------------------------------------------------------------------------------------
 // A large table
 
@@ -473,6 +525,68 @@ TEST_F(PropLabLarge, TheGridHoldsOnlyThePagesItShows)
     EXPECT_EQ(m.Value(4, 0).toLongLong(), 10000);
     big->SetFiltered(false);
     dlg.reject();
+}
+
+// A table that tells how often it was counted.
+class CountedTable : public kx::TKXSqliteDataSet {
+public:
+    using TKXSqliteDataSet::TKXSqliteDataSet;
+    int Counts = 0;
+
+protected:
+    int64_t DoRecordCount() override
+    {
+        ++Counts;
+        return TKXSqliteDataSet::DoRecordCount();
+    }
+};
+
+// Counting is what a large table costs: the page opens with one count for the grid's rows,
+// the record count and the number of labels alike; the link switched off and on again counts
+// nothing; a filter taken away counts once more.
+TEST_F(PropLabLarge, OpeningThePageCountsTheTableOnce)
+{
+    auto *counted = new CountedTable(QStringLiteral("COUNTED"), &module);
+    counted->SetDatabaseName(database);
+    counted->SetTableName(QStringLiteral("BIG"));
+    counted->Open();
+    kx::TKXDatasetItem &item = lab.Datasets().Add();
+    item.SetName(QStringLiteral("COUNTED"));
+    item.SetBaseName(QStringLiteral("COUNTED"));
+    item.Caption = QStringLiteral("Counted");
+    ASSERT_TRUE(lab.FindDataset(QStringLiteral("COUNTED"), false, false));
+    for (const int page : {1, 3}) {
+        SCOPED_TRACE(page);
+        counted->Counts = 0;
+        TFPropLab dlg;
+        dlg.Ini(&lab, page);
+        dlg.resize(700, 600);
+        dlg.open();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counted->Counts, 1);
+        EXPECT_EQ(dlg.RecordModel()->rowCount(), 10000);
+        EXPECT_EQ(dlg.LabCount->text(), "10000");
+        EXPECT_EQ(lab.PrintInfo()->NumLabs(), 10000);
+        if (page == 3) {
+            zt::Click(dlg.CheckData);
+            zt::Click(dlg.CheckData);
+            ASSERT_TRUE(lab.LinkData());
+            EXPECT_EQ(counted->Counts, 1);
+            EXPECT_EQ(lab.PrintInfo()->NumLabs(), 10000);
+            EXPECT_EQ(dlg.SpEdNuLabs->text(), "10000");
+
+            // A filter counts what it lets through; taking it away counts the table again.
+            counted->SetFilter(QStringLiteral("ID <= 10"));
+            counted->SetFiltered(true);
+            dlg.PopupMenuPopup();
+            ASSERT_TRUE(dlg.Delete1->isEnabled());
+            dlg.Delete1->trigger();
+            EXPECT_EQ(counted->Counts, 2);
+            EXPECT_EQ(dlg.LabCount->text(), "10000");
+            EXPECT_EQ(dlg.RecordModel()->rowCount(), 10000);
+        }
+        dlg.reject();
+    }
 }
 
 } // namespace

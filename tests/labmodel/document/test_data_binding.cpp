@@ -594,14 +594,14 @@ TEST_F(Maps, DatasetListsAndGrid)
         void BeginUpdate() override { log.push_back("begin"); }
         void EndUpdate() override { log.push_back("end"); }
         void ClearColumns() override { log.push_back("clear"); }
-        void AddColumn(TKXField &F, const QString &Title, TAlignment A) override
+        void AddColumn(TKXField &F, const QString &Title, TAlignment A, bool AsDate) override
         {
             log.push_back(F.FieldName().toStdString() + ":" + Title.toStdString() +
-                          (A == TAlignment::taCenter ? " centred" : ""));
+                          (A == TAlignment::taCenter ? " centred" : "") + (AsDate ? " date" : ""));
         }
     } grid;
     lab.FillDBGrid(grid, 0);
-    EXPECT_EQ(grid.log, (std::vector<std::string>{"begin", "clear", "PRICE:Price centred", "BORN:Born centred", "end"}));
+    EXPECT_EQ(grid.log, (std::vector<std::string>{"begin", "clear", "PRICE:Price centred", "BORN:Born centred date", "end"}));
     grid.log.clear();
     lab.SetGridNotDrawFields(true);
     lab.FillDBGrid(grid, 0);

@@ -239,8 +239,9 @@ TEST_F(TourTest, EveryStepForwardAndBackThenCloseLeavesTheLabelAsItWas)
         EXPECT_EQ(tour.Steps(), THelpSteps::ssLast);
         EXPECT_FALSE(tour.ButNext->isEnabled());
 
-        // Prior shows the step Steps names, then steps back.
-        const THelpSteps backward[] = {THelpSteps::ssLast,     THelpSteps::ssInfoHelp, THelpSteps::ssRigth,
+        // Prior shows the step Steps names, then steps back; from the end it shows the step
+        // before the one on screen, never the empty end.
+        const THelpSteps backward[] = {THelpSteps::ssRigth,
                                        THelpSteps::ssInspec3,  THelpSteps::ssInspec2,  THelpSteps::ssInspec1,
                                        THelpSteps::ssRibbon4,  THelpSteps::ssRibbon3,  THelpSteps::ssRibbon2,
                                        THelpSteps::ssRibbon1,  THelpSteps::ssRibbon,   THelpSteps::ssEditor,
