@@ -89,6 +89,25 @@ bool IsAnsiText(std::u16string_view Wide)
     return ok;
 }
 
+void AppendUtf8(std::string &Out, char32_t C)
+{
+    if (C < 0x80) {
+        Out.push_back(char(C));
+    } else if (C < 0x800) {
+        Out.push_back(char(0xC0 | (C >> 6)));
+        Out.push_back(char(0x80 | (C & 0x3F)));
+    } else if (C < 0x10000) {
+        Out.push_back(char(0xE0 | (C >> 12)));
+        Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
+        Out.push_back(char(0x80 | (C & 0x3F)));
+    } else {
+        Out.push_back(char(0xF0 | (C >> 18)));
+        Out.push_back(char(0x80 | ((C >> 12) & 0x3F)));
+        Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
+        Out.push_back(char(0x80 | (C & 0x3F)));
+    }
+}
+
 std::string Utf16ToUtf8(std::u16string_view Wide)
 {
     std::string out;
@@ -96,21 +115,7 @@ std::string Utf16ToUtf8(std::u16string_view Wide)
     ForEachCodePoint(Wide, [&](char32_t c) {
         if (IsHighSurrogate(c) || IsLowSurrogate(c))
             c = Replacement;
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
+        AppendUtf8(out, c);
     });
     return out;
 }

@@ -18,6 +18,9 @@ std::string WideToAnsi(std::u16string_view Wide);
 // Whether every character of Wide has a Windows-1252 byte.
 bool IsAnsiText(std::u16string_view Wide);
 
+// One code point appended to Out as UTF-8 (1 to 4 bytes); C is not checked.
+void AppendUtf8(std::string &Out, char32_t C);
+
 // UTF-16 -> UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view Wide);
 

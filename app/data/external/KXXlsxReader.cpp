@@ -1,5 +1,6 @@
 #include "data/external/KXXlsxReader.h"
 
+#include "core/KXCodec1252.h"
 #include "core/KXError.h"
 #include "core/KXFormat.h"
 #include "data/external/KXExtFile.h"
@@ -475,28 +476,10 @@ private:
                     code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
                     (code < 0x20 && code != 0x9 && code != 0xA && code != 0xD) || code == 0xFFFE || code == 0xFFFF)
                     Bad("an invalid character reference");
-                AppendUtf8(code, Out);
+                kx::AppendUtf8(Out, code);
             } else {
                 Bad("an unknown entity");
             }
-        }
-    }
-    static void AppendUtf8(uint32_t C, std::string &Out)
-    {
-        if (C < 0x80) {
-            Out.push_back(char(C));
-        } else if (C < 0x800) {
-            Out.push_back(char(0xC0 | (C >> 6)));
-            Out.push_back(char(0x80 | (C & 0x3F)));
-        } else if (C < 0x10000) {
-            Out.push_back(char(0xE0 | (C >> 12)));
-            Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
-            Out.push_back(char(0x80 | (C & 0x3F)));
-        } else {
-            Out.push_back(char(0xF0 | (C >> 18)));
-            Out.push_back(char(0x80 | ((C >> 12) & 0x3F)));
-            Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
-            Out.push_back(char(0x80 | (C & 0x3F)));
         }
     }
     // A byte-order mark dropped; a UTF-16 part converted to UTF-8 whole (under the cap).

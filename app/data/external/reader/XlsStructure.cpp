@@ -1,5 +1,7 @@
 #include "XlsStructure.h"
 
+#include "core/KXCodec1252.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,25 +19,6 @@ uint32_t U32(const unsigned char *P) { return uint32_t(P[0]) | (uint32_t(P[1]) <
 
 const unsigned char *Bytes(std::string_view S) { return reinterpret_cast<const unsigned char *>(S.data()); }
 
-void AppendUtf8(std::string &Out, uint32_t C)
-{
-    if (C < 0x80) {
-        Out.push_back(char(C));
-    } else if (C < 0x800) {
-        Out.push_back(char(0xC0 | (C >> 6)));
-        Out.push_back(char(0x80 | (C & 0x3F)));
-    } else if (C < 0x10000) {
-        Out.push_back(char(0xE0 | (C >> 12)));
-        Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
-        Out.push_back(char(0x80 | (C & 0x3F)));
-    } else {
-        Out.push_back(char(0xF0 | (C >> 18)));
-        Out.push_back(char(0x80 | ((C >> 12) & 0x3F)));
-        Out.push_back(char(0x80 | ((C >> 6) & 0x3F)));
-        Out.push_back(char(0x80 | (C & 0x3F)));
-    }
-}
-
 // Count characters at P (Size bytes there), one byte each (the low bytes of UTF-16) or two
 // (UTF-16LE), as UTF-8; false when they do not fit.
 bool Chars(const unsigned char *P, size_t Size, size_t Count, bool Wide, std::string &Out)
@@ -52,7 +35,7 @@ bool Chars(const unsigned char *P, size_t Size, size_t Count, bool Wide, std::st
                 ++i;
             }
         }
-        AppendUtf8(Out, c);
+        kx::AppendUtf8(Out, c);
     }
     return true;
 }
