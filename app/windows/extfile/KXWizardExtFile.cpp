@@ -257,15 +257,18 @@ void TFWizardExtFile::CheckExtFile()
         FModel->SetDataSet(nullptr);
         FADODataSetW->Close();
         QStringList tables;
+        QString reason; // the reader's own words: why this file cannot be read
         try {
             tables = ListExtTables(FExtFileType, QFileInfo(name).absoluteFilePath());
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             FErrorDatos = true;
+            reason = QString::fromUtf8(e.what()).trimmed();
         }
         if (FErrorDatos) {
             LabHojaExcel->hide();
             CBHojaExcel->hide();
-            Prompts().ShowError(access ? m.KXEErrorOpenAccess : m.KXEErrorOpenExcel);
+            const QString &text = access ? m.KXEErrorOpenAccess : m.KXEErrorOpenExcel;
+            Prompts().ShowError(reason.isEmpty() ? text : text + QStringLiteral(": ") + reason);
         } else {
             CBHojaExcel->addItems(tables);
         }

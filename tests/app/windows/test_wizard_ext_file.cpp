@@ -146,6 +146,7 @@ TEST_F(WizardTest, TypedFileWithoutHeaderThroughEveryPage)
 TEST_F(WizardTest, NextIsRefusedWithTheReason)
 {
     const QString garbage = Write("book.xlsx", "not a workbook");
+    const QString garbageReason = "The workbook cannot be read: " + garbage + " is not a workbook";
     // Typing "book.xlsx" passes through "book.xls": examined on each key, that name would be
     // read (and refused) too.
     Write("book.xls", "not a workbook either");
@@ -193,7 +194,10 @@ TEST_F(WizardTest, NextIsRefusedWithTheReason)
         Next(*w);
         TypeFile(*w, garbage);
         EXPECT_TRUE(w->ErrorDatos());
-        EXPECT_EQ(prompts.Errors(), QStringList({"Error opening the Excel file"}));
+        // The reader's reason follows the message, so a person learns why.
+        ASSERT_EQ(prompts.Errors().size(), 1);
+        EXPECT_EQ(prompts.Errors()[0], QStringLiteral("Error opening the Excel file: ") + garbageReason)
+            << prompts.Errors()[0].toStdString();
         EXPECT_FALSE(w->CBHojaExcel->isVisible());
         Next(*w);
         EXPECT_EQ(w->currentId(), TFWizardExtFile::PaginaSelecArchivoId);
