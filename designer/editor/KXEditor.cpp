@@ -567,21 +567,28 @@ void TKXCustomEditor::RenderLayers()
     const int32_t lw = Label()->Measure()->WidthInternal(), lh = Label()->Measure()->HeightInternal();
     // The element layers draw in label units mapped onto the surface.
     const TKXMapping labelMapping = TKXMapping::FromExtents(lw, lh, W, H);
-    // Every layer covers the visible part of the surface only, in an image kept while that
-    // part keeps its size: a change of the label (a typed width, a zoom) fills and draws what
-    // is shown, never a surface of millions of pixels. Scrolling draws the layers again.
+    // The back and elements layers cover the visible part of the surface and half a view more
+    // on every side: a change of the label (a typed width, a zoom) fills and draws that much,
+    // never a surface of millions of pixels, and scrolling draws them again only once the view
+    // leaves what they cover. Each image is kept while its part keeps its size.
     const QRect visible = VisibleRect();
-    const QTransform shown = QTransform::fromTranslate(-visible.x(), -visible.y());
-    const bool moved = visible != FLayerRect || FBackLayer.isNull() || FEleLayer.isNull();
-    auto clearLayer = [&](QImage &Img) {
-        if (Img.size() != visible.size() || Img.format() != QImage::Format_ARGB32_Premultiplied)
-            Img = QImage(visible.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRect surface(0, 0, W, H);
+    const bool moved = !FLayerRect.contains(visible) || !surface.contains(FLayerRect) || FLayerSurface != surface.size() ||
+                       FBackLayer.isNull() || FEleLayer.isNull();
+    const QRect cover = moved ? visible.adjusted(-visible.width() / 2, -visible.height() / 2, visible.width() / 2,
+                                                 visible.height() / 2)
+                                    .intersected(surface)
+                              : FLayerRect;
+    const QTransform shown = QTransform::fromTranslate(-cover.x(), -cover.y());
+    auto clearLayer = [&](QImage &Img, QSize Size) {
+        if (Img.size() != Size || Img.format() != QImage::Format_ARGB32_Premultiplied)
+            Img = QImage(Size, QImage::Format_ARGB32_Premultiplied);
         Img.fill(Qt::transparent);
     };
     TKXBackSurf &back = *Label()->BackSurf();
 
     if (back.FNeedPaint || moved) {
-        clearLayer(FBackLayer);
+        clearLayer(FBackLayer, cover.size());
         QPainter p(&FBackLayer);
         TKXQtCanvas canvas(p, TKXMapping{}, shown); // surface pixels
         Label()->PaintBackSurf(canvas, 0, 0, TKXDrawType::tdLab, {0, 0, W + 1, H + 1}, FColor);
@@ -593,7 +600,7 @@ void TKXCustomEditor::RenderLayers()
     if (FPaintEle || moved) {
         Label()->ClearSymbolArray();
         FPaintEle = false;
-        clearLayer(FEleLayer);
+        clearLayer(FEleLayer, cover.size());
         QPainter p(&FEleLayer);
         TKXQtCanvas canvas(p, labelMapping, shown);
         FLabCanvas = &canvas;
@@ -606,7 +613,8 @@ void TKXCustomEditor::RenderLayers()
         ++FRenders.Ele;
         ++FBaseSerial;
     }
-    FLayerRect = visible;
+    FLayerRect = cover;
+    FLayerSurface = surface.size();
 
     if (FPaintSel || visible != FSelRect) {
         // The reference markers come from the selected elements too: drawn again, not added.
@@ -616,11 +624,11 @@ void TKXCustomEditor::RenderLayers()
         // Only what is visible, in an image kept from the last frame when it has that size:
         // a frame of a drag neither allocates nor fills the whole surface at high zoom.
         FSelRect = visible;
-        clearLayer(FSelLayer);
+        clearLayer(FSelLayer, visible.size());
         QPainter p(&FSelLayer);
         // The elements still work in surface pixels (their borders and handles are surface
         // positions); the painter shows the visible part.
-        TKXQtCanvas canvas(p, labelMapping, shown);
+        TKXQtCanvas canvas(p, labelMapping, QTransform::fromTranslate(-visible.x(), -visible.y()));
         FLabCanvas = &canvas;
         Label()->DrawSelected(canvas, {0, 0}, TKXDrawType::tdLab, TKXFillType::ftNone);
         if (back.FDrawAlign)

@@ -280,8 +280,9 @@ public:
 
     // --- Paint layers --------------------------------------------------------------------------
     // Brings the stale layers up to date; nothing while FDraw is false or without a label.
-    // Each layer covers only the part of the surface that is visible (LayerRect; the
-    // selection layer's SelLayerRect): all three are drawn again when that part changes.
+    // The selection layer covers only the visible part of the surface (SelLayerRect); the
+    // back and elements layers cover LayerRect, the visible part and half a view around it,
+    // drawn again when the view leaves it.
     void RenderLayers();
     // The part of the surface shown in the scroll box, surface pixels; never empty while the
     // surface has a size (at least one pixel of it).
@@ -404,6 +405,7 @@ private:
     QImage FBackLayer; // FLayerRect's size, as is the elements layer
     QImage FEleLayer;
     QRect FLayerRect;
+    QSize FLayerSurface; // the surface's size when the layers were drawn
     QImage FSelLayer; // FSelRect's size, reused from frame to frame
     QRect FSelRect;
     TLayerRenders FRenders;

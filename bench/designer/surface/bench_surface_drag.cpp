@@ -15,6 +15,8 @@
 #include "surface/KXBackLab.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -145,6 +147,48 @@ void BM_DragFrame(benchmark::State &state)
 BENCHMARK(BM_DragFrame)
     ->ArgNames({"elements", "zoom"})
     ->ArgsProduct({{10, 100, 1000}, {100, 400, 500}})
+    ->Unit(benchmark::kMillisecond);
+
+// One step of scrolling the same editor (a wheel's 3 lines, 60 pixels, down and back up): the
+// scroll bar moves and the surface is repainted at once, as a person scrolling a large label
+// at a high zoom sees it.
+void BM_ScrollStep(benchmark::State &state)
+{
+    RequireBenchApp();
+    TKXCustomLab lab;
+    lab.Measure()->SetLabelSizeMM(200, 150);
+    for (int i = 0; i < int(state.range(0)); ++i)
+        AddFiller(lab, i);
+    designer::TKXEditor editor;
+    editor.SetScreenDpi(96, 96);
+    editor.resize(1200, 900);
+    editor.show();
+    editor.SetZantor(&lab);
+    editor.SetZoom(ZoomOf(state.range(1)));
+    designer::TKXBackLab &surface = *editor.BackLab();
+    for (int i = 0; i < 50 && !editor.windowHandle()->isExposed(); ++i)
+        QApplication::processEvents();
+    surface.repaint();
+    auto *area = editor.findChild<QScrollArea *>();
+    if (!area || area->verticalScrollBar()->maximum() < 600) {
+        state.SkipWithError("the label does not scroll at this zoom");
+        return;
+    }
+    QScrollBar *bar = area->verticalScrollBar();
+    bar->setValue(bar->maximum() / 3);
+    surface.repaint();
+    int step = 60, n = 0;
+    for (auto _ : state) {
+        if (++n % 10 == 0)
+            step = -step;
+        bar->setValue(bar->value() + step);
+        surface.repaint();
+    }
+}
+
+BENCHMARK(BM_ScrollStep)
+    ->ArgNames({"elements", "zoom"})
+    ->ArgsProduct({{100, 1000}, {400, 500}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -96,6 +96,42 @@ TEST(DesignerEditor, ALongLabelAtAHighZoomKeepsTheLayersWithinTheirPixels)
     EXPECT_DOUBLE_EQ(f.Ed().ZoomFactor(), 2.0);
 }
 
+// At a high zoom the back and elements layers cover the view and half a view around it: a
+// short scroll shows more of them without drawing them again, a long one draws them again
+// around the new view, and what is shown there is the label's content at that place.
+TEST(DesignerEditor, ScrollingDrawsTheLayersAgainOnlyOnceTheViewLeavesThem)
+{
+    EditorOnLabel f(210, 297, 600, 400);
+    f.Ed().SetZoom(TKXZoom::zm400);
+    // A box near the label's bottom-right corner, far outside the first view.
+    zt::TestBox *box = f.AddBox({19000, 27000, 20000, 28000});
+    box->SetTransparent(false);
+    box->SetBackColor(0x0000FF); // red
+    f.Ed().FPaintEle = true;
+    f.Paint();
+    f.TakeRenders();
+    QScrollBar *h = f.Ed().Scroll()->horizontalScrollBar();
+    QScrollBar *v = f.Ed().Scroll()->verticalScrollBar();
+    ASSERT_GT(v->maximum(), 2000);
+
+    v->setValue(v->value() + 60);
+    f.Paint();
+    EXPECT_EQ(f.TakeRenders().Ele, 0);
+    EXPECT_TRUE(f.Ed().LayerRect().contains(f.Ed().VisibleRect()));
+
+    h->setValue(h->maximum());
+    v->setValue(v->maximum());
+    const QImage &shown = f.Paint();
+    EXPECT_EQ(f.TakeRenders().Ele, 1);
+    const QRect view = f.Ed().VisibleRect();
+    EXPECT_TRUE(f.Ed().LayerRect().contains(view));
+    // The box's middle, in surface pixels, then in the shown image.
+    const int x = f.Ed().LabelToScreenX(19500), y = f.Ed().LabelToScreenY(27500);
+    ASSERT_TRUE(view.contains(x, y));
+    const QPoint at = QPoint(x, y) - f.Surface().BackScreenOrigin();
+    EXPECT_EQ(zt::Rgb(shown, at.x(), at.y()), 0xFF0000u);
+}
+
 TEST(DesignerEditor, FittedZoomFollowsTheEditorSize)
 {
     EditorOnLabel f(60, 35, 600, 400);
