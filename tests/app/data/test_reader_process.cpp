@@ -246,7 +246,7 @@ TEST(ReaderProcess, CrashingAndHangingReadersCostAnError)
     TKXReaderProcess::SetDeadline(deadline);
 }
 
-// In the wizard a crashing reader is the one message of a file that cannot be opened.
+// In the wizard a crashing reader is one message: the file cannot be opened, and why.
 TEST(ReaderProcess, WizardShowsOneMessageForACrashingReader)
 {
     if (!QFileInfo::exists(MdbFixture))
@@ -261,7 +261,10 @@ TEST(ReaderProcess, WizardShowsOneMessageForACrashingReader)
     EnvScope fault("ZANTOR_EXTREADER_FAULT", "crash");
     w.EdExtFileName->setText(MdbFixture);
     w.CheckExtFile();
-    EXPECT_EQ(prompts.Errors(), QStringList({"Error opening data file Access"}));
+    ASSERT_EQ(prompts.Errors().size(), 1);
+    // The wizard's own words, then the reader's reason.
+    EXPECT_TRUE(prompts.Errors()[0].startsWith("Error opening data file Access: ")) << prompts.Errors()[0].toStdString();
+    EXPECT_GT(prompts.Errors()[0].size(), QStringLiteral("Error opening data file Access: ").size());
     EXPECT_TRUE(w.ErrorDatos());
 }
 
