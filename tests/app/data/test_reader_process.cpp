@@ -2,6 +2,7 @@
 // fixtures (judged against mdb-export, which reads it with the same library) through the
 // reader process; and a reader that crashes or hangs, which costs an error, not the program.
 #include "EditorFixture.h"
+#include "PythonScript.h"
 #include "ScriptedPrompts.h"
 
 #include "core/KXError.h"
@@ -28,17 +29,6 @@ namespace {
 
 const QString MdbFixture = QStringLiteral(ZANTOR_SHARED_FIXTURES "/mdb/DateTestDatabase.mdb");
 
-bool RunPython(const QString &Script, QString &Why)
-{
-    QProcess p;
-    p.start("/usr/bin/python3", {"-c", Script});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        Why = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
-        return false;
-    }
-    return true;
-}
-
 // Sets an environment variable for the scope of the object.
 struct EnvScope {
     QByteArray Name;
@@ -50,7 +40,7 @@ struct EnvScope {
 // after it); false, with the reason, when xlwt cannot run.
 bool WriteXls(const QString &Path, const QString &Body, QString &Why)
 {
-    return RunPython(QStringLiteral("import datetime, struct, xlwt\n"
+    return zt::RunPython(QStringLiteral("import datetime, struct, xlwt\n"
                                     "from xlwt import BIFFRecords\n"
                                     "wb = xlwt.Workbook(encoding='utf-8')\n") +
                          Body + QStringLiteral("\nwb.save('%1')\n").arg(Path),
@@ -181,7 +171,7 @@ TEST(ReaderProcess, XlsWorkbookWithSeveralSheetsAndDates)
         "wb.save('%1')\n")
                                .arg(path);
     QString why;
-    if (!RunPython(script, why))
+    if (!zt::RunPython(script, why))
         GTEST_SKIP() << "python3-xlwt is needed to write the workbook: " << why.toStdString();
     EXPECT_EQ(ListExtTables(TKXExtFileType::efExcelXls, path), QStringList({"Sheet1$", "'My Sheet$'"}));
     TKXAdoDataSet ds;

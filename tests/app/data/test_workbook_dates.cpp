@@ -5,6 +5,7 @@
 // by python3-openpyxl and python3-xlwt; what the dates are, by openpyxl's own conversion of
 // the same serials.
 #include "EditorFixture.h"
+#include "PythonScript.h"
 
 #include "core/KXFormat.h"
 #include "data/external/KXAdoDataSet.h"
@@ -18,24 +19,6 @@
 using namespace kx;
 
 namespace {
-
-// Runs Script with the system's Python and gives its output lines; false (with the reason)
-// when it cannot.
-bool RunPython(const QString &Script, QString &Why, QStringList &Lines)
-{
-    if (!QFileInfo::exists("/usr/bin/python3")) {
-        Why = "no /usr/bin/python3";
-        return false;
-    }
-    QProcess p;
-    p.start("/usr/bin/python3", {"-c", Script});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        Why = QString::fromUtf8(p.readAllStandardError());
-        return false;
-    }
-    Lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    return true;
-}
 
 // The serials, and openpyxl's date of each as ISO text (a time alone on 1899-12-30).
 const char *const Serials = "[15, 59, 60, 61, 45292.999999999993, 45292.5, 45293.25, 1.5]";
@@ -88,9 +71,10 @@ TEST(WorkbookDates, XlsxSerialsReadAsOpenpyxlDatesThem)
                                           "wb.save('%1')\n")
                                .arg(path, QString::fromLatin1(Serials));
     QString why;
-    QStringList expected;
-    if (!RunPython(script, why, expected))
+    QByteArray printed;
+    if (!zt::RunPython(script, why, &printed))
         GTEST_SKIP() << "python3-openpyxl is needed to write the workbook: " << why.toStdString();
+    const QStringList expected = QString::fromUtf8(printed).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(expected.size(), 8);
     EXPECT_EQ(expected[0], "1900-01-15|1900-01-15");
     EXPECT_EQ(expected[4], "2024-01-02|2024-01-02");
@@ -116,8 +100,9 @@ TEST(WorkbookDates, XlsSerialsReadAsOpenpyxlDatesThem)
                                           "wb.save('%1')\n")
                                .arg(path, QString::fromLatin1(Serials));
     QString why;
-    QStringList expected;
-    if (!RunPython(script, why, expected))
+    QByteArray printed;
+    if (!zt::RunPython(script, why, &printed))
         GTEST_SKIP() << "python3-xlwt and python3-openpyxl are needed: " << why.toStdString();
+    const QStringList expected = QString::fromUtf8(printed).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(ReadDates(TKXExtFileType::efExcelXls, path), expected);
 }

@@ -2,6 +2,7 @@
 // strings, and in its constant-memory mode with inline strings) and python3-openpyxl; and a
 // zip bomb made with Python's zipfile.
 #include "EditorFixture.h"
+#include "PythonScript.h"
 #include "ScriptedPrompts.h"
 
 #include "core/KXError.h"
@@ -32,39 +33,6 @@
 using namespace kx;
 
 namespace {
-
-// Runs Script with the system's Python; false (with the reason) when it cannot.
-bool RunPython(const QString &Script, QString &Why)
-{
-    if (!QFileInfo::exists("/usr/bin/python3")) {
-        Why = "no /usr/bin/python3";
-        return false;
-    }
-    QProcess p;
-    p.start("/usr/bin/python3", {"-c", Script});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        Why = QString::fromUtf8(p.readAllStandardError());
-        return false;
-    }
-    return true;
-}
-
-// The same, giving what the script printed.
-bool RunPython(const QString &Script, QString &Why, QByteArray &Out)
-{
-    if (!QFileInfo::exists("/usr/bin/python3")) {
-        Why = "no /usr/bin/python3";
-        return false;
-    }
-    QProcess p;
-    p.start("/usr/bin/python3", {"-c", Script});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        Why = QString::fromUtf8(p.readAllStandardError());
-        return false;
-    }
-    Out = p.readAllStandardOutput();
-    return true;
-}
 
 QStringList Rows(TKXDataSet &Ds)
 {
@@ -387,7 +355,7 @@ TEST(XlsxReader, OpenpyxlWorkbookWithMixedColumnsAnd1904Dates)
         "wb.create_sheet('Extra')\n"
         "wb.save('%1')\n")
                                .arg(path);
-    if (!RunPython(script, why))
+    if (!zt::RunPython(script, why))
         GTEST_SKIP() << "python3-openpyxl is needed to write the workbook: " << why.toStdString();
     EXPECT_EQ(ListExtTables(TKXExtFileType::efExcelXlsx, path), QStringList({"'Ventas 2024$'", "Extra$"}));
     TKXAdoDataSet ds;
@@ -432,7 +400,7 @@ TEST(XlsxReader, ZipBombStopsAtTheInflateCap)
                                .arg(path)
                                .arg((TKXXlsxReader::MaxInflated >> 20) + 8);
     QString why;
-    if (!RunPython(script, why))
+    if (!zt::RunPython(script, why))
         GTEST_SKIP() << "Python is needed to write the archive: " << why.toStdString();
     EXPECT_LT(QFileInfo(path).size(), 2 << 20);
     TKXXlsxReader book(path);
@@ -525,7 +493,7 @@ TEST(XlsxReader, TableRightOfColumnAReadsFromItsFirstColumn)
                                .arg(path);
     QString why;
     QByteArray printed;
-    if (!RunPython(script, why, printed))
+    if (!zt::RunPython(script, why, &printed))
         GTEST_SKIP() << "python3-openpyxl is needed to write the workbook: " << why.toStdString();
     const QJsonObject judged = QJsonDocument::fromJson(printed).object();
     TKXXlsxReader book(path);
@@ -633,7 +601,7 @@ TEST(XlsxReader, SharedStringsBeyondTheCapAreRefused)
                                .arg(path)
                                .arg(entries >> 20);
     QString why;
-    if (!RunPython(script, why))
+    if (!zt::RunPython(script, why))
         GTEST_SKIP() << "Python is needed to write the archive: " << why.toStdString();
     EXPECT_LT(QFileInfo(path).size(), 2 << 20);
     rusage before{};
@@ -696,7 +664,7 @@ TEST(XlsxReader, NamedRangesAreListedAndReadAsTables)
                                .arg(path);
     QString why;
     QByteArray printed;
-    if (!RunPython(script, why, printed))
+    if (!zt::RunPython(script, why, &printed))
         GTEST_SKIP() << "python3-openpyxl is needed to write the workbook: " << why.toStdString();
     const QJsonObject judged = QJsonDocument::fromJson(printed).object();
     const QStringList listed = ListExtTables(TKXExtFileType::efExcelXlsx, path);

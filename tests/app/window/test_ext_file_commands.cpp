@@ -2,6 +2,7 @@
 // read, on the real window with its data module, over CSV files the tests write.
 #include "SavedEnvironment.h"
 #include "EditorFixture.h"
+#include "PythonScript.h"
 #include "ScriptedPrompts.h"
 
 #include "component/KXLab.h"
@@ -260,9 +261,8 @@ TEST_F(ExtFileCommands, LinkedFileIsLookedForBesideTheLabel)
 TEST_F(ExtFileCommands, LabelLinkedToANamedRangeOpensWithItsData)
 {
     const QString xlsx = tmp.filePath("clients.xlsx");
-    QProcess python;
-    python.start("/usr/bin/python3",
-                 {"-c", QStringLiteral("import openpyxl\n"
+    QString why;
+    if (!zt::RunPython(QStringLiteral("import openpyxl\n"
                                        "from openpyxl.workbook.defined_name import DefinedName\n"
                                        "wb = openpyxl.Workbook()\n"
                                        "ws = wb.active\n"
@@ -270,9 +270,8 @@ TEST_F(ExtFileCommands, LabelLinkedToANamedRangeOpensWithItsData)
                                        "    ws.append(r)\n"
                                        "wb.defined_names.append(DefinedName('Clients', attr_text='Sheet!$B$2:$C$4'))\n"
                                        "wb.save('%1')\n")
-                               .arg(xlsx)});
-    if (!python.waitForFinished(120000) || python.exitCode() != 0)
-        GTEST_SKIP() << "python3-openpyxl is needed to write the workbook";
+                               .arg(xlsx), why))
+        GTEST_SKIP() << "python3-openpyxl is needed to write the workbook: " << why.toStdString();
     TFMain &w = Start();
     TKXCustomLab &lab = w.KXLab();
     lab.SetExtFileName(xlsx);
