@@ -1,8 +1,8 @@
 // The CSV and text reader on arbitrary bytes, with each of the five separators. Every input
 // reads without a fault; the record-offset index agrees with reading record after record
 // (same count, and each indexed offset starts the same record); no record is read twice;
-// reading a record as spans and decoding them into strings used again (as the dataset does)
-// gives the same texts.
+// reading a record straight into strings used again (as the dataset does) gives the same
+// texts.
 #include "core/KXError.h"
 #include "data/external/KXCsvReader.h"
 
@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     std::vector<QStringList> records;
     int64_t pos = reader.FirstRecord();
     QStringList fields;
-    std::vector<kx::TKXCsvSpan> spans;
     std::vector<QString> texts; // kept from record to record, as the dataset keeps its values
     for (;;) {
         int64_t before = pos;
@@ -41,17 +40,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         int64_t skip = probe;
         if (!reader.SkipRecord(skip) || skip != pos)
             std::abort(); // skipping and reading disagree
-        int64_t spanned = probe;
-        if (!reader.ReadSpans(spanned, spans) || spanned != pos || spans.size() != size_t(fields.size()))
-            std::abort();
-        texts.resize(spans.size());
+        // Into strings kept from the record before, with one more target than fields (left
+        // as it was) and every third one passed over.
+        texts.resize(size_t(fields.size()) + 1);
         std::vector<QString *> into;
-        for (QString &t : texts)
-            into.push_back(&t);
-        reader.DecodeFields(spans.data(), into.data(), spans.size());
-        for (size_t i = 0; i < spans.size(); ++i)
-            if (texts[i] != fields[qsizetype(i)] || spans[i].Empty() != fields[qsizetype(i)].isEmpty())
+        for (size_t i = 0; i < texts.size(); ++i)
+            into.push_back(i % 3 == 2 ? nullptr : &texts[i]);
+        const QString beyond = texts.back();
+        int64_t direct = probe;
+        if (reader.ReadFields(direct, into.data(), into.size()) != size_t(fields.size()) || direct != pos)
+            std::abort();
+        for (size_t i = 0; i < size_t(fields.size()); ++i)
+            if (into[i] && texts[i] != fields[qsizetype(i)])
                 std::abort(); // the dataset's way of reading disagrees
+        if (texts.back() != beyond)
+            std::abort();
         if (records.size() > Size + 1)
             std::abort();
     }

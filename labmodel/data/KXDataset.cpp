@@ -5,6 +5,11 @@
 #include "data/KXDatasetFilter.h"
 
 #include <cmath>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 namespace kx {
@@ -230,6 +235,49 @@ QString TKXField::TextOf(const QVariant &v) const
     return v.toString();
 }
 
+bool TKXField::ReadText(QString &Text) const
+{
+    const QVariant &v = FDataSet.CurrentValue(FIndex);
+    const QMetaType type = v.metaType();
+    if (!type.iface()) { // null
+        Text.clear();
+        return false;
+    }
+    if (type != QMetaType::fromType<QString>()) {
+        Text = TextOf(v);
+        return true;
+    }
+    const QString &s = *static_cast<const QString *>(v.constData());
+    const qsizetype n = s.size();
+    if (n == 0 || Text.isNull()) {
+        // A string made for this one read: sharing the text costs least.
+        Text = s;
+        return true;
+    }
+    // A string read into again and again gets a buffer of its own once, then takes each
+    // text by copying its characters (with room for the null that ends a string's text).
+    if (!Text.isDetached() || Text.capacity() - Text.data_ptr().freeSpaceAtBegin() <= n) {
+        QString own(std::max<qsizetype>(n + 1, 32), Qt::Uninitialized);
+        Text.swap(own);
+    }
+    char16_t *d = Text.data_ptr().data();
+#ifdef __SSE2__
+    // Most field texts are short: sixteen units moved at once when both buffers hold them.
+    if (n <= 16 && Text.capacity() - Text.data_ptr().freeSpaceAtBegin() > 16 &&
+        s.capacity() - s.data_ptr().freeSpaceAtBegin() >= 16) {
+        const auto *from = reinterpret_cast<const __m128i *>(s.constData());
+        auto *to = reinterpret_cast<__m128i *>(d);
+        const __m128i lo = _mm_loadu_si128(from), hi = _mm_loadu_si128(from + 1);
+        _mm_storeu_si128(to, lo);
+        _mm_storeu_si128(to + 1, hi);
+    } else
+#endif
+        std::memcpy(d, s.constData(), size_t(n) * sizeof(QChar));
+    d[n] = u'\0';
+    Text.data_ptr().size = n;
+    return true;
+}
+
 bool TKXField::TryAsLargeInt(int64_t &Out) const
 {
     const QVariant v = Value();
@@ -373,8 +421,41 @@ TKXField &TKXDataSet::Fields(int Index) const
 
 TKXField *TKXDataSet::FindField(const QString &FieldName) const
 {
-    // Names of another length are passed over without a call: a print run looks a field up
-    // for every element of every label.
+    // A print run looks a field up for every element of every label, mostly by the name as
+    // the source spells it and in the same order each record: the field after the one found
+    // last is tried first, then every field as spelled, then ignoring case.
+    auto same = [&FieldName](const QString &Name) {
+        const qsizetype n = Name.size();
+        if (n != FieldName.size())
+            return false;
+        const char16_t *a = reinterpret_cast<const char16_t *>(Name.constData());
+        const char16_t *b = reinterpret_cast<const char16_t *>(FieldName.constData());
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) { // four characters a step
+            uint64_t x, y;
+            std::memcpy(&x, a + i, sizeof x);
+            std::memcpy(&y, b + i, sizeof y);
+            if (x != y)
+                return false;
+        }
+        for (; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    };
+    const size_t count = FFields.size();
+    if (count == 0)
+        return nullptr;
+    const size_t guess = FLastFound + 1 < count ? FLastFound + 1 : 0;
+    if (same(FFields[guess]->FieldName())) {
+        FLastFound = guess;
+        return FFields[guess].get();
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (same(FFields[i]->FieldName())) {
+            FLastFound = i;
+            return FFields[i].get();
+        }
     for (const auto &f : FFields)
         if (f->FieldName().size() == FieldName.size() && SameName(f->FieldName(), FieldName))
             return f.get();
@@ -404,10 +485,15 @@ void TKXDataSet::SetFieldDefs(const std::vector<TKXFieldDef> &Defs)
     FFilterExpr.reset(); // indexes may have moved; compiled again on the next open
 }
 
-void TKXDataSet::CheckActive() const
+void TKXDataSet::ThrowClosed()
 {
-    if (!FActive)
-        throw EKxError("Cannot perform this operation on a closed dataset");
+    throw EKxError("Cannot perform this operation on a closed dataset");
+}
+
+const QVariant &TKXDataSet::NullValue()
+{
+    static const QVariant null;
+    return null;
 }
 
 void TKXDataSet::SetActive(bool Value)
@@ -538,6 +624,7 @@ void TKXDataSet::SyncWithMaster()
         return;
     TKXDataSet *master = FMaster.data();
     if (!master) {
+        FHasMaster = false;
         if (!FLink.empty()) { // the master went away: the link goes with it
             FLink.clear();
             FLinkValid = true;
@@ -546,7 +633,7 @@ void TKXDataSet::SyncWithMaster()
         return;
     }
     if (master->Active())
-        master->SyncWithMaster(); // a chain of details: the master may itself follow one
+        master->Sync(); // a chain of details: the master may itself follow one
     if (FLinkValid && FLinkSerial == master->FRecordSerial)
         return;
     FLinkSerial = master->FRecordSerial;
@@ -598,16 +685,6 @@ void TKXDataSet::RecordChanged()
         OnDataChange(*this);
 }
 
-const QVariant &TKXDataSet::CurrentValue(int Index)
-{
-    static const QVariant null;
-    CheckActive();
-    SyncWithMaster();
-    if (!FHasRecord || Index < 0 || size_t(Index) >= FCurrent.size())
-        return null;
-    return FCurrent[size_t(Index)];
-}
-
 bool TKXDataSet::CanReadPages()
 {
     return FActive && !FFilterExpr && !FMaster && DoCanReadPages();
@@ -640,7 +717,7 @@ std::vector<TKXDataSet::TKXKeyedRecord> TKXDataSet::DoReadPageAt(int64_t, int)
 int TKXDataSet::RecordCount()
 {
     CheckActive();
-    SyncWithMaster();
+    Sync();
     if (!FFilterExpr) {
         const int64_t n = DoRecordCount();
         return n > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(n);
@@ -666,21 +743,21 @@ int TKXDataSet::RecordCount()
 void TKXDataSet::First()
 {
     CheckActive();
-    SyncWithMaster();
+    Sync();
     FetchFirst();
 }
 
 void TKXDataSet::Next()
 {
     CheckActive();
-    SyncWithMaster();
+    Sync();
     FetchNext();
 }
 
 int TKXDataSet::MoveBy(int Count)
 {
     CheckActive();
-    SyncWithMaster();
+    Sync();
     if (Count > 0 && (FFilterExpr || FEof)) {
         int moved = 0;
         while (moved < Count && FetchNext())
@@ -725,14 +802,14 @@ int64_t TKXDataSet::DoFetchAhead(int64_t Count, TKXRecord &Row)
 bool TKXDataSet::Eof()
 {
     CheckActive();
-    SyncWithMaster();
+    Sync();
     return FEof;
 }
 
 int TKXDataSet::RecNo()
 {
     CheckActive();
-    SyncWithMaster();
+    Sync();
     return FRecNo;
 }
 
@@ -758,6 +835,7 @@ void TKXDataSet::SetMasterLink(TKXDataSet *Master, const QStringList &MasterFiel
         if (m == this)
             throw EKxError("Circular master-detail link");
     FMaster = Master;
+    FHasMaster = Master != nullptr;
     FMasterFields = MasterFields;
     FDetailFields = DetailFields;
     FLink.clear();

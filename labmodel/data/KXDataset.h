@@ -114,6 +114,11 @@ public:
     // as the short date, times as the long time, date-times as "c", booleans "True"/"False",
     // blobs byte for byte; null gives "".
     QString AsString() const;
+    // The text AsString gives, put in Text; false (and Text null) when the value is null.
+    // A text value is copied into Text's own buffer when that buffer is Text's alone and
+    // large enough, so a caller that reads many records into one string allocates nothing
+    // and shares nothing with the record.
+    bool ReadText(QString &Text) const;
     // A value of this field (from a page of records) as AsString gives it.
     QString TextOf(const QVariant &Value) const;
     // Integer conversions: floats round half away from zero, booleans give 1/0, texts must
@@ -279,8 +284,28 @@ private:
     friend class TKXField;
     // The value of field Index in the current record, valid until the record changes: what
     // the null test and the text read without copying the value.
-    const QVariant &CurrentValue(int Index);
-    void CheckActive() const;
+    const QVariant &CurrentValue(int Index)
+    {
+        CheckActive();
+        Sync();
+        if (!FHasRecord || Index < 0 || size_t(Index) >= FCurrent.size())
+            return NullValue();
+        return FCurrent[size_t(Index)];
+    }
+    static const QVariant &NullValue();
+    void CheckActive() const
+    {
+        if (!FActive)
+            ThrowClosed();
+    }
+    [[noreturn]] static void ThrowClosed();
+    // Follows the master, when one was set: a dataset without one pays a test of a flag for
+    // each value read.
+    void Sync()
+    {
+        if (FHasMaster)
+            SyncWithMaster();
+    }
     void SyncWithMaster();
     void FetchFirst();
     bool FetchNext();
@@ -290,6 +315,7 @@ private:
     std::vector<TKXLinkCondition> ResolveLink();
 
     std::vector<std::unique_ptr<TKXField>> FFields;
+    mutable size_t FLastFound = 0; // the field FindField found last, by its spelling
     bool FActive = false;
 
     TKXRecord FCurrent;  // the current record; meaningful when FHasRecord
@@ -306,6 +332,7 @@ private:
     int FDisableCount = 0;
 
     QPointer<TKXDataSet> FMaster;
+    bool FHasMaster = false; // a master was set (it may have been destroyed since)
     QStringList FMasterFields, FDetailFields;
     std::vector<TKXLinkCondition> FLink;
     uint64_t FLinkSerial = 0;  // the master's record serial the link was taken from

@@ -526,16 +526,23 @@ void TKXCustomLab::FillDBGrid(TKXDataGrid &Grid, int Idx) const
 void TKXCustomLab::GetFieldText(const QString &FieldName, const QString &DisplayFormat,
                                 bool FloatAsDateTime, QString &Text) const
 {
-    Text.clear();
-    if (!FDataSet)
-        return;
-    const TKXField &f = FDataSet->FieldByName(FieldName);
-    if (f.IsNull())
-        return;
-    if (DisplayFormat.isEmpty()) {
-        Text = f.AsString();
+    if (!FDataSet) {
+        Text.clear();
         return;
     }
+    const TKXField *found = FDataSet->FindField(FieldName);
+    if (!found) {
+        Text.clear();
+        found = &FDataSet->FieldByName(FieldName); // raises "Field 'X' not found"
+    }
+    const TKXField &f = *found;
+    if (DisplayFormat.isEmpty()) {
+        f.ReadText(Text);
+        return;
+    }
+    Text.clear();
+    if (f.IsNull())
+        return;
     if (FloatAsDateTime) {
         Text = FormatDate(DisplayFormat, f.AsFloat());
         return;

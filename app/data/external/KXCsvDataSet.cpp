@@ -75,32 +75,35 @@ bool TKXCsvDataSet::Matches(const TKXRecord &Row) const
     return true;
 }
 
-void TKXCsvDataSet::FillRow(TKXRecord &Row)
+bool TKXCsvDataSet::ReadRow(int64_t &Pos, TKXRecord &Row)
 {
     const size_t n = size_t(FieldCount());
-    const size_t kept = std::min(n, FSpans.size());
     Row.resize(n);
-    FTargets.assign(kept, nullptr);
+    FTargets.resize(n);
+    // A text value is held inside its variant (a QString fits there and is never moved out
+    // to a shared block), so the variant's own storage is the string decoded into.
+    static_assert(QVariant::Private::CanUseInternalSpace<QString>);
     for (size_t i = 0; i < n; ++i) {
         QVariant &v = Row[i];
-        if (i < kept && !FSpans[i].Empty()) {
-            if (v.metaType() != QMetaType::fromType<QString>())
-                v = QString();
-            FTargets[i] = static_cast<QString *>(v.data());
-        } else if (v.isValid()) {
-            v = QVariant();
-        }
+        if (v.metaType() != QMetaType::fromType<QString>())
+            v = QString();
+        FTargets[i] = const_cast<QString *>(static_cast<const QString *>(v.constData()));
     }
-    FReader->DecodeFields(FSpans.data(), FTargets.data(), kept);
+    const size_t got = FReader->ReadFields(Pos, FTargets.data(), n);
+    if (got == 0)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (i >= got || FTargets[i]->isEmpty())
+            Row[i] = QVariant();
+    return true;
 }
 
 bool TKXCsvDataSet::ReadNext(TKXRecord &Row)
 {
     for (;;) {
-        if (!FReader->ReadSpans(FPos, FSpans))
+        if (!ReadRow(FPos, Row))
             return false;
         ++FNextIndex;
-        FillRow(Row);
         if (Matches(Row))
             return true;
     }
@@ -143,11 +146,9 @@ int64_t TKXCsvDataSet::DoRecordCount()
     // Under a master link: the records that match, read from the start.
     int64_t pos = FDataStart, count = 0;
     TKXRecord row;
-    while (FReader->ReadSpans(pos, FSpans)) {
-        FillRow(row);
+    while (ReadRow(pos, row))
         if (Matches(row))
             ++count;
-    }
     return count;
 }
 

@@ -50,10 +50,10 @@ private:
     // Reads the record at FPos into Row (under the link conditions); false at the end.
     bool ReadNext(TKXRecord &Row);
     bool Matches(const TKXRecord &Row) const;
-    // Row from the fields of the record in FSpans: each text decoded into the string its
-    // value already holds (a record read over the one before allocates nothing), an empty or
-    // missing field null.
-    void FillRow(TKXRecord &Row);
+    // Row from the record at Pos, moving Pos past it; false at the end. Each text is decoded
+    // into the string its value already holds (a record read over the one before allocates
+    // nothing); an empty or missing field is null.
+    bool ReadRow(int64_t &Pos, TKXRecord &Row);
 
     QString FFileName;
     QChar FSeparator = QLatin1Char(',');
@@ -63,8 +63,7 @@ private:
     int64_t FDataStart = 0; // offset of the first data record
     int64_t FPos = 0;       // offset of the next record to read
     int64_t FNextIndex = 0; // 0-based record number (among the data records) at FPos
-    std::vector<TKXCsvSpan> FSpans;   // the fields of the record being read
-    std::vector<QString *> FTargets; // where each kept field is decoded
+    std::vector<QString *> FTargets; // where each field of the record being read is decoded
 };
 
 } // namespace kx

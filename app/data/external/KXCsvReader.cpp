@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <csetjmp>
 #include <csignal>
 #include <cstring>
 #include <type_traits>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -105,23 +107,69 @@ struct TUtf16BE {
     char16_t operator()(int64_t I) const { return char16_t((P[2 * I] << 8) | P[2 * I + 1]); }
 };
 
-// The first position from Pos below N whose byte is A, B or C; N when there is none. Sixteen
-// bytes at a time where the processor allows, never reading past N.
-inline int64_t FindByte(const uchar *P, int64_t Pos, int64_t N, uchar A, uchar B, uchar C)
-{
-#ifdef __SSE2__
-    const __m128i a = _mm_set1_epi8(char(A)), b = _mm_set1_epi8(char(B)), c = _mm_set1_epi8(char(C));
-    for (; Pos + 16 <= N; Pos += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(P + Pos));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)), _mm_cmpeq_epi8(x, c));
-        if (const int mask = _mm_movemask_epi8(hit))
-            return Pos + std::countr_zero(unsigned(mask));
+// Finds a record's fields in a byte encoding by the bits of 64 bytes at a time: one mask of
+// where the separators and line ends lie, one of where the quotes lie, each made once for
+// the block. Moving from field to field is then a shift and a count of zeros, not a read
+// of the bytes that waits on the one before.
+class TByteBlocks {
+public:
+    TByteBlocks(const uchar *P, int64_t N, uchar Sep) : FP(P), FN(N), FSep(Sep) {}
+
+    // The first position from Pos whose byte is the separator, CR or LF; N when none.
+    int64_t NextEnd(int64_t Pos) { return Next(Pos, true); }
+    // The first position from Pos whose byte is a quote; N when none.
+    int64_t NextQuote(int64_t Pos) { return Next(Pos, false); }
+
+private:
+    int64_t Next(int64_t Pos, bool Ends)
+    {
+        for (;;) {
+            if (Pos >= FN)
+                return FN;
+            if (Pos < FBase || Pos - FBase >= 64)
+                Load(Pos);
+            if (const uint64_t m = (Ends ? FEnds : FQuotes) >> (Pos - FBase))
+                return std::min(Pos + std::countr_zero(m), FN);
+            Pos = FBase + 64;
+        }
     }
+
+    void Load(int64_t At)
+    {
+        FBase = At;
+        const uchar *s = FP + At;
+        uchar last[64]; // the file's last bytes, zeros after them
+        if (FN - At < 64) {
+            std::memset(last, 0, sizeof last);
+            std::memcpy(last, s, size_t(FN - At));
+            s = last;
+        }
+        uint64_t ends = 0, quotes = 0;
+#ifdef __SSE2__
+        const __m128i sep = _mm_set1_epi8(char(FSep)), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
+                      quote = _mm_set1_epi8('"');
+        for (int k = 0; k < 4; ++k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 16 * k));
+            const __m128i end = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, sep), _mm_cmpeq_epi8(x, cr)), _mm_cmpeq_epi8(x, lf));
+            ends |= uint64_t(unsigned(_mm_movemask_epi8(end))) << (16 * k);
+            quotes |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, quote)))) << (16 * k);
+        }
+#else
+        for (int k = 0; k < 64; ++k) {
+            ends |= uint64_t(s[k] == FSep || s[k] == '\r' || s[k] == '\n') << k;
+            quotes |= uint64_t(s[k] == '"') << k;
+        }
 #endif
-    while (Pos < N && P[Pos] != A && P[Pos] != B && P[Pos] != C)
-        ++Pos;
-    return Pos;
-}
+        FEnds = ends;
+        FQuotes = quotes;
+    }
+
+    const uchar *FP;
+    int64_t FN;
+    uchar FSep;
+    int64_t FBase = -64; // start of the block the masks describe
+    uint64_t FEnds = 0, FQuotes = 0;
+};
 
 // One record from Pos: OnField(From, To, Quoted, TailFrom, TailTo) for each field, where a
 // quoted field's text is [From, To) with doubled quotes and its tail what follows the
@@ -134,16 +182,17 @@ bool ScanRecord(const U &u, int64_t n, char16_t sep, int64_t &pos, F &&OnField)
         ++pos;
     if (pos >= n)
         return false;
-    // Bytes are searched for the characters that end a run, sixteen at a time.
+    // Bytes are searched for the characters that end a run by blocks of 64.
     constexpr bool bytes = std::is_same_v<U, TBytes>;
     const uchar sepByte = sep <= 0xFF ? uchar(sep) : uchar('\n');
+    [[maybe_unused]] TByteBlocks blocks(bytes ? u.P : nullptr, n, sepByte);
     for (;;) {
         if (u(pos) == u'"') {
             const int64_t from = ++pos;
             int64_t to = n;
             while (pos < n) {
                 if constexpr (bytes) {
-                    pos = FindByte(u.P, pos, n, '"', '"', '"');
+                    pos = blocks.NextQuote(pos);
                     if (pos >= n)
                         break;
                 }
@@ -160,7 +209,7 @@ bool ScanRecord(const U &u, int64_t n, char16_t sep, int64_t &pos, F &&OnField)
             }
             const int64_t tail = pos;
             if constexpr (bytes)
-                pos = FindByte(u.P, pos, n, sepByte, '\r', '\n');
+                pos = blocks.NextEnd(pos);
             else
                 while (pos < n && u(pos) != sep && !eol(u(pos)))
                     ++pos;
@@ -168,7 +217,7 @@ bool ScanRecord(const U &u, int64_t n, char16_t sep, int64_t &pos, F &&OnField)
         } else {
             const int64_t from = pos;
             if constexpr (bytes)
-                pos = FindByte(u.P, pos, n, sepByte, '\r', '\n');
+                pos = blocks.NextEnd(pos);
             else
                 while (pos < n && u(pos) != sep && !eol(u(pos)))
                     ++pos;
@@ -189,22 +238,32 @@ bool ScanRecord(const U &u, int64_t n, char16_t sep, int64_t &pos, F &&OnField)
     return true;
 }
 
-// A bus error while a mapped file is read means the file was cut short under the mapping:
-// the read that faulted jumps back to its guard, which raises EKxError. Any other bus error
-// goes where it went before.
+// A bus error while a mapped file is read means the file was cut short under the mapping.
+// The handler puts pages of zeros in place of the mapping from the faulting page to its end
+// and marks the guard: the read goes on over zeros (never past the mapping) and its guard
+// raises EKxError when it returns. No jump is made, so a read costs no saved context. Any
+// other bus error goes where it went before.
 struct TBusGuard {
-    sigjmp_buf Jump;
     const uchar *Lo = nullptr, *Hi = nullptr; // the mapping
     TBusGuard *Prev = nullptr;
+    volatile sig_atomic_t Cut = 0;
 };
 thread_local TBusGuard *GBusGuard = nullptr;
 struct sigaction GPreviousBus;
+uintptr_t GPageSize = 4096;
 
 void OnBusError(int Sig, siginfo_t *Info, void *Context)
 {
     const auto *at = static_cast<const uchar *>(Info->si_addr);
-    if (TBusGuard *g = GBusGuard; g && at >= g->Lo && at < g->Hi)
-        siglongjmp(g->Jump, 1);
+    if (TBusGuard *g = GBusGuard; g && at >= g->Lo && at < g->Hi) {
+        const uintptr_t from = reinterpret_cast<uintptr_t>(at) & ~(GPageSize - 1);
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(g->Hi) + GPageSize - 1) & ~(GPageSize - 1);
+        if (mmap(reinterpret_cast<void *>(from), to - from, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+            MAP_FAILED) {
+            g->Cut = 1;
+            return; // the faulting read is made again, over zeros
+        }
+    }
     if (GPreviousBus.sa_flags & SA_SIGINFO) {
         if (GPreviousBus.sa_sigaction) {
             GPreviousBus.sa_sigaction(Sig, Info, Context);
@@ -223,10 +282,11 @@ void OnBusError(int Sig, siginfo_t *Info, void *Context)
 void InstallBusHandler()
 {
     static const bool installed = [] {
+        if (const long page = sysconf(_SC_PAGESIZE); page > 0)
+            GPageSize = uintptr_t(page);
         struct sigaction action = {};
         action.sa_sigaction = OnBusError;
-        // Not blocked while handled: the jump out of the handler leaves the mask as it was.
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        action.sa_flags = SA_SIGINFO;
         sigemptyset(&action.sa_mask);
         return sigaction(SIGBUS, &action, &GPreviousBus) == 0;
     }();
@@ -242,22 +302,29 @@ void TKXCsvReader::Guarded(F &&Body) const
         Body();
         return;
     }
+    // Once cut, the mapping holds zeros where the file was: every later read is refused.
+    if (FCut)
+        throw EKxError(("The file changed while it was read: " + FFileName).toStdString());
     TBusGuard guard;
     guard.Lo = FData;
     guard.Hi = FData + FSize;
     guard.Prev = GBusGuard;
-    if (sigsetjmp(guard.Jump, 0)) {
-        GBusGuard = guard.Prev;
-        throw EKxError(("The file changed while it was read: " + FFileName).toStdString());
-    }
     GBusGuard = &guard;
-    try {
+    struct TRestore {
+        TBusGuard &G;
+        bool &Cut;
+        ~TRestore()
+        {
+            GBusGuard = G.Prev;
+            Cut = Cut || G.Cut;
+        }
+    };
+    {
+        TRestore restore{guard, FCut};
         Body();
-    } catch (...) {
-        GBusGuard = guard.Prev;
-        throw;
     }
-    GBusGuard = guard.Prev;
+    if (FCut)
+        throw EKxError(("The file changed while it was read: " + FFileName).toStdString());
 }
 
 TKXCsvReader::TKXCsvReader(const QString &FileName, QChar Separator) : FFileName(FileName), FSeparator(Separator)
@@ -507,42 +574,57 @@ bool TKXCsvReader::ReadRecord(int64_t &Offset, QStringList &Fields) const
     return true;
 }
 
-bool TKXCsvReader::ReadSpans(int64_t &Offset, std::vector<TKXCsvSpan> &Spans) const
+size_t TKXCsvReader::ReadFields(int64_t &Offset, QString *const *Texts, size_t Count) const
 {
-    Spans.clear();
-    bool read = false;
+    size_t fields = 0;
     int64_t at = Offset;
+    const bool bytes = FEncoding == TEncoding::Utf8 || FEncoding == TEncoding::Windows1252;
+    const uchar *p = FData + FStart;
     Guarded([&] {
-        read = Scan(at, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
-            Spans.push_back({From, To, TailFrom, TailTo, Quoted});
+        // Read ahead of the scan: the processor's own read-ahead stops at each page's end.
+        if (bytes)
+            __builtin_prefetch(p + std::min(at + 1024, FUnits - 1));
+        Scan(at, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
+            const size_t i = fields++;
+            if (i >= Count || !Texts[i])
+                return;
+            QString &out = *Texts[i];
+            const qsizetype room = qsizetype(To - From) + qsizetype(TailTo - TailFrom);
+            // A string shared with a reader of an earlier record keeps its text: this one
+            // gets a buffer of its own, with room for a field of sixteen units at least and
+            // the null after its text.
+            QString::DataPointer &dp = out.data_ptr();
+            if (!dp.d || dp.d->isShared() || dp.d->constAllocatedCapacity() - dp.freeSpaceAtBegin() <= std::max<qsizetype>(room, 16))
+                out = QString(std::max<qsizetype>(room + 1, 32), Qt::Uninitialized);
+            char16_t *d = dp.data();
+            size_t n = 0;
+#ifdef __SSE2__
+            // A short field of a byte encoding: sixteen bytes widened at once (the file has
+            // them, and the string has room for them), the ones past the field ignored.
+            if (bytes && To - From <= 16 && TailFrom == TailTo && FStart + From + 16 <= FSize) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + From));
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(x, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(x, zero));
+                const unsigned inField = unsigned((1u << (To - From)) - 1);
+                const unsigned high = unsigned(_mm_movemask_epi8(x)) & inField;
+                const unsigned quote = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')))) & inField;
+                n = !high && !(Quoted && quote) ? size_t(To - From) : DecodeTo(From, To, Quoted, d);
+            } else
+#endif
+            {
+                n = DecodeTo(From, To, Quoted, d);
+                if (TailTo > TailFrom)
+                    n += DecodeTo(TailFrom, TailTo, false, d + n);
+            }
+            // The new length, and the terminating null a string keeps after its text; the
+            // string is this reader's alone and has room for both (see above).
+            dp.size = qsizetype(n);
+            d[n] = u'\0';
         });
     });
     Offset = at;
-    return read;
-}
-
-void TKXCsvReader::DecodeFields(const TKXCsvSpan *Spans, QString *const *Texts, size_t Count) const
-{
-    Guarded([&] {
-        for (size_t i = 0; i < Count; ++i) {
-            if (!Texts[i])
-                continue;
-            QString &out = *Texts[i];
-            const TKXCsvSpan &s = Spans[i];
-            const qsizetype room = qsizetype(s.MaxLength());
-            // A string shared with a reader of an earlier record keeps its text: this one
-            // gets a buffer of its own.
-            if (!out.isDetached() || out.capacity() < room)
-                out = QString(room, Qt::Uninitialized);
-            else if (out.size() != room)
-                out.resize(room);
-            auto *d = reinterpret_cast<char16_t *>(out.data());
-            size_t n = DecodeTo(s.From, s.To, s.Quoted, d);
-            n += DecodeTo(s.TailFrom, s.TailTo, false, d + n);
-            if (qsizetype(n) != room) // fewer units than bytes: not ASCII, or doubled quotes
-                out.resize(qsizetype(n));
-        }
-    });
+    return fields;
 }
 
 bool TKXCsvReader::SkipRecord(int64_t &Offset) const

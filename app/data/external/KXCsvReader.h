@@ -7,7 +7,8 @@
 // character; a quote left open runs to the end of the file. Empty lines hold no record.
 //
 // A file cut short by another program while it is mapped (an editor saving in place) would
-// fault on the next read of a page that is gone: such a read raises EKxError instead.
+// fault on the next read of a page that is gone: such a read, and every read after it,
+// raises EKxError instead.
 //
 // Encoding: a byte-order mark decides (UTF-8, UTF-16 LE, UTF-16 BE); without one the file
 // is UTF-8 when every byte sequence of it is valid UTF-8, else Windows-1252. ASCII reads the
@@ -50,19 +51,6 @@ struct TKXCsvRecord {
     std::vector<std::pair<size_t, size_t>> Bounds; // start and length of each field in Text
 };
 
-// Where one field of a record lies in the file, not yet decoded: its text [From, To) in
-// code units (a quoted field's between its quotes, each quote in it doubled) and the
-// characters after a closing quote, [TailFrom, TailTo), which belong to the field too.
-struct TKXCsvSpan {
-    int64_t From = 0, To = 0, TailFrom = 0, TailTo = 0;
-    bool Quoted = false;
-    // A field without a character: an empty or "" field (a non-empty span never decodes
-    // to an empty text).
-    bool Empty() const { return From >= To && TailFrom >= TailTo; }
-    // The most UTF-16 units its text can take once decoded.
-    int64_t MaxLength() const { return (To - From) + (TailTo - TailFrom); }
-};
-
 class TKXCsvReader {
 public:
     enum class TEncoding : uint8_t { Utf8, Utf16LE, Utf16BE, Windows1252 };
@@ -87,13 +75,14 @@ public:
     bool ReadRecord(int64_t &Offset, TKXCsvRecord &Record) const;
     // The same, each field a string of its own.
     bool ReadRecord(int64_t &Offset, QStringList &Fields) const;
-    // The record at Offset as where its fields lie, nothing decoded; false at the end. With
-    // DecodeFields a caller decodes just the fields it keeps, each into a string it owns.
-    bool ReadSpans(int64_t &Offset, std::vector<TKXCsvSpan> &Spans) const;
-    // Decodes Spans[i] into *Texts[i] for i below Count, passing over null pointers. Each
-    // string's text is replaced; its buffer is written again in place when the string is
-    // not shared and large enough, so a record read over the last one allocates nothing.
-    void DecodeFields(const TKXCsvSpan *Spans, QString *const *Texts, size_t Count) const;
+    // Reads the record at Offset in one pass, decoding field i straight into *Texts[i] for
+    // i below Count (null pointers passed over). Each string's text is replaced; its buffer
+    // is written again in place when the string is not shared and large enough, so a record
+    // read over the last one allocates nothing. A field without a character (an empty or
+    // "" field) leaves its string empty; any other field gives at least one character.
+    // Answers how many fields the record has and moves Offset to the next record; 0 at the
+    // end (a record has at least one field).
+    size_t ReadFields(int64_t &Offset, QString *const *Texts, size_t Count) const;
     // Passes over the record at Offset without decoding it; false at the end.
     bool SkipRecord(int64_t &Offset) const;
 
@@ -127,6 +116,7 @@ private:
     void Decide() const;
     mutable TEncoding FEncoding = TEncoding::Utf8;
     mutable bool FDecided = true;
+    mutable bool FCut = false; // the file was cut short under the mapping
     QChar FSeparator;
     std::vector<int64_t> FIndex;  // record starts, then the end; valid when FIndexed
     bool FIndexed = false;

@@ -358,9 +358,10 @@ void BM_CsvPrintRead200k(benchmark::State &State)
     for (auto _ : State) {
         ds.Open();
         lab.SetDataSet(&ds);
+        // Names of their own, as a label's elements hold them after loading.
         QStringList names;
         for (int i = 0; i < ds.FieldCount(); ++i)
-            names << ds.Fields(i).FieldName();
+            names << QString(ds.Fields(i).FieldName().constData(), ds.Fields(i).FieldName().size());
         int64_t n = 0, chars = 0;
         for (ds.First(); !ds.Eof(); ds.Next(), ++n)
             for (const QString &name : names) {
@@ -375,6 +376,43 @@ void BM_CsvPrintRead200k(benchmark::State &State)
     State.SetBytesProcessed(int64_t(State.iterations()) * QFileInfo(file).size());
 }
 BENCHMARK(BM_CsvPrintRead200k)->Unit(benchmark::kMillisecond);
+
+// The reader's part of that: the 200,000 rows read as the dataset reads them, each field
+// decoded into a string kept from record to record.
+void BM_CsvReadFields200k(benchmark::State &State)
+{
+    const QString file = CsvFile(LongRows);
+    for (auto _ : State) {
+        TKXCsvReader reader(file, QLatin1Char(','));
+        std::vector<QString> texts(10);
+        std::vector<QString *> into;
+        for (QString &t : texts)
+            into.push_back(&t);
+        int64_t pos = reader.FirstRecord(), n = 0;
+        while (reader.ReadFields(pos, into.data(), into.size()))
+            ++n;
+        if (n != LongRows + 1)
+            State.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_CsvReadFields200k)->Unit(benchmark::kMillisecond);
+
+// The dataset's walk over the 200,000 rows with no field read.
+void BM_CsvDataSetWalk200k(benchmark::State &State)
+{
+    const QString file = CsvFile(LongRows);
+    for (auto _ : State) {
+        TKXCsvDataSet ds;
+        ds.SetFileName(file);
+        ds.Open();
+        int64_t n = 0;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            ++n;
+        if (n != LongRows)
+            State.SkipWithError("wrong count");
+    }
+}
+BENCHMARK(BM_CsvDataSetWalk200k)->Unit(benchmark::kMillisecond);
 
 // The same 200,000 rows, every field read by position as its text.
 void BM_CsvDataSetWholeRead200k(benchmark::State &State)
