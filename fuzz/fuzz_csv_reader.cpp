@@ -2,15 +2,64 @@
 // reads without a fault; the record-offset index agrees with reading record after record
 // (same count, and each indexed offset starts the same record); no record is read twice;
 // reading a record straight into strings used again (as the dataset does) gives the same
-// texts.
+// texts; and an input of ASCII reads as the rules the reader states, followed here byte by
+// byte, read it.
 #include "core/KXError.h"
 #include "data/external/KXCsvReader.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+namespace {
+
+// The records of Bytes by the rules the reader states, one byte at a time.
+std::vector<QStringList> ReadByTheRules(const char *P, size_t N, char Sep)
+{
+    std::vector<QStringList> records;
+    auto eol = [](char c) { return c == '\r' || c == '\n'; };
+    size_t i = 0;
+    for (;;) {
+        while (i < N && eol(P[i]))
+            ++i;
+        if (i >= N)
+            return records;
+        QStringList record;
+        for (;;) {
+            QByteArray field;
+            if (P[i] == '"') {
+                for (++i; i < N; ++i) {
+                    if (P[i] != '"') {
+                        field += P[i];
+                    } else if (i + 1 < N && P[i + 1] == '"') {
+                        field += '"';
+                        ++i;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                }
+            }
+            while (i < N && P[i] != Sep && !eol(P[i]))
+                field += P[i++];
+            record << QString::fromLatin1(field);
+            if (i < N && P[i] == Sep) {
+                if (++i >= N || eol(P[i])) {
+                    record << QString();
+                    break;
+                }
+                continue;
+            }
+            break;
+        }
+        records.push_back(record);
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
@@ -60,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
     if (reader.RecordCount() != int64_t(records.size()))
         std::abort();
+    if (std::all_of(bytes + 1, bytes + Size, [](char c) { return uchar(c) < 0x80; })) {
+        const std::vector<QStringList> ruled = ReadByTheRules(bytes + 1, Size - 1, char(sep.unicode()));
+        if (ruled != records)
+            std::abort(); // the reader and its rules disagree
+    }
     for (size_t i = 0; i < records.size(); ++i) {
         int64_t at = reader.RecordOffset(int64_t(i));
         QStringList again;

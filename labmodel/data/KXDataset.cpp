@@ -235,24 +235,23 @@ QString TKXField::TextOf(const QVariant &v) const
     return v.toString();
 }
 
-bool TKXField::ReadText(QString &Text) const
+bool TKXField::ReadOtherText(const QVariant &Value, QString &Text) const
 {
-    const QVariant &v = FDataSet.CurrentValue(FIndex);
-    const QMetaType type = v.metaType();
-    if (!type.iface()) { // null
+    if (!Value.isValid()) {
         Text.clear();
         return false;
     }
-    if (type != QMetaType::fromType<QString>()) {
-        Text = TextOf(v);
-        return true;
-    }
-    const QString &s = *static_cast<const QString *>(v.constData());
-    const qsizetype n = s.size();
+    Text = TextOf(Value);
+    return true;
+}
+
+void TKXField::CopyText(const QString &S, QString &Text)
+{
+    const qsizetype n = S.size();
     if (n == 0 || Text.isNull()) {
         // A string made for this one read: sharing the text costs least.
-        Text = s;
-        return true;
+        Text = S;
+        return;
     }
     // A string read into again and again gets a buffer of its own once, then takes each
     // text by copying its characters (with room for the null that ends a string's text).
@@ -264,18 +263,17 @@ bool TKXField::ReadText(QString &Text) const
 #ifdef __SSE2__
     // Most field texts are short: sixteen units moved at once when both buffers hold them.
     if (n <= 16 && Text.capacity() - Text.data_ptr().freeSpaceAtBegin() > 16 &&
-        s.capacity() - s.data_ptr().freeSpaceAtBegin() >= 16) {
-        const auto *from = reinterpret_cast<const __m128i *>(s.constData());
+        S.capacity() - S.data_ptr().freeSpaceAtBegin() >= 16) {
+        const auto *from = reinterpret_cast<const __m128i *>(S.constData());
         auto *to = reinterpret_cast<__m128i *>(d);
         const __m128i lo = _mm_loadu_si128(from), hi = _mm_loadu_si128(from + 1);
         _mm_storeu_si128(to, lo);
         _mm_storeu_si128(to + 1, hi);
     } else
 #endif
-        std::memcpy(d, s.constData(), size_t(n) * sizeof(QChar));
+        std::memcpy(d, S.constData(), size_t(n) * sizeof(QChar));
     d[n] = u'\0';
     Text.data_ptr().size = n;
-    return true;
 }
 
 bool TKXField::TryAsLargeInt(int64_t &Out) const
@@ -419,40 +417,10 @@ TKXField &TKXDataSet::Fields(int Index) const
     return *FFields[size_t(Index)];
 }
 
-TKXField *TKXDataSet::FindField(const QString &FieldName) const
+TKXField *TKXDataSet::FindFieldAnywhere(const QString &FieldName) const
 {
-    // A print run looks a field up for every element of every label, mostly by the name as
-    // the source spells it and in the same order each record: the field after the one found
-    // last is tried first, then every field as spelled, then ignoring case.
-    auto same = [&FieldName](const QString &Name) {
-        const qsizetype n = Name.size();
-        if (n != FieldName.size())
-            return false;
-        const char16_t *a = reinterpret_cast<const char16_t *>(Name.constData());
-        const char16_t *b = reinterpret_cast<const char16_t *>(FieldName.constData());
-        qsizetype i = 0;
-        for (; i + 4 <= n; i += 4) { // four characters a step
-            uint64_t x, y;
-            std::memcpy(&x, a + i, sizeof x);
-            std::memcpy(&y, b + i, sizeof y);
-            if (x != y)
-                return false;
-        }
-        for (; i < n; ++i)
-            if (a[i] != b[i])
-                return false;
-        return true;
-    };
-    const size_t count = FFields.size();
-    if (count == 0)
-        return nullptr;
-    const size_t guess = FLastFound + 1 < count ? FLastFound + 1 : 0;
-    if (same(FFields[guess]->FieldName())) {
-        FLastFound = guess;
-        return FFields[guess].get();
-    }
-    for (size_t i = 0; i < count; ++i)
-        if (same(FFields[i]->FieldName())) {
+    for (size_t i = 0; i < FFields.size(); ++i)
+        if (SameSpelling(FFields[i]->FieldName(), FieldName)) {
             FLastFound = i;
             return FFields[i].get();
         }

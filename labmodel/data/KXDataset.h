@@ -29,6 +29,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,7 +119,7 @@ public:
     // A text value is copied into Text's own buffer when that buffer is Text's alone and
     // large enough, so a caller that reads many records into one string allocates nothing
     // and shares nothing with the record.
-    bool ReadText(QString &Text) const;
+    inline bool ReadText(QString &Text) const;
     // A value of this field (from a page of records) as AsString gives it.
     QString TextOf(const QVariant &Value) const;
     // Integer conversions: floats round half away from zero, booleans give 1/0, texts must
@@ -138,6 +139,9 @@ public:
 
 private:
     friend class TKXDataSet;
+    // ReadText of a value that is not a text, and of a text.
+    bool ReadOtherText(const QVariant &Value, QString &Text) const;
+    static void CopyText(const QString &S, QString &Text);
     TKXDataSet &FDataSet;
     int FIndex;
     TKXFieldDef FDef;
@@ -160,7 +164,19 @@ public:
     // --- Fields ------------------------------------------------------------------------
     int FieldCount() const { return int(FFields.size()); }
     TKXField &Fields(int Index) const; // 0-based; EKxError when out of range
-    TKXField *FindField(const QString &FieldName) const; // ignoring ASCII case; none: nullptr
+    // Ignoring ASCII case; none: nullptr. A print run looks a field up for every element of
+    // every label, mostly by the name as the source spells it and in the same order each
+    // record: the field after the one found last is tried first, then every field as
+    // spelled, then ignoring case.
+    TKXField *FindField(const QString &FieldName) const
+    {
+        const size_t guess = FLastFound + 1 < FFields.size() ? FLastFound + 1 : 0;
+        if (guess < FFields.size() && SameSpelling(FFields[guess]->FieldName(), FieldName)) {
+            FLastFound = guess;
+            return FFields[guess].get();
+        }
+        return FindFieldAnywhere(FieldName);
+    }
     // EKxError "Field 'X' not found" when there is no such field.
     TKXField &FieldByName(const QString &FieldName) const;
 
@@ -313,6 +329,27 @@ private:
     void CompileFilter(const QString &Text, bool On);
     void RecordChanged();
     std::vector<TKXLinkCondition> ResolveLink();
+    static bool SameSpelling(const QString &A, const QString &B)
+    {
+        const qsizetype n = A.size();
+        if (n != B.size())
+            return false;
+        const char16_t *a = reinterpret_cast<const char16_t *>(A.constData());
+        const char16_t *b = reinterpret_cast<const char16_t *>(B.constData());
+        qsizetype i = 0;
+        for (; i + 4 <= n; i += 4) { // four characters a step
+            uint64_t x, y;
+            std::memcpy(&x, a + i, sizeof x);
+            std::memcpy(&y, b + i, sizeof y);
+            if (x != y)
+                return false;
+        }
+        for (; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    TKXField *FindFieldAnywhere(const QString &FieldName) const;
 
     std::vector<std::unique_ptr<TKXField>> FFields;
     mutable size_t FLastFound = 0; // the field FindField found last, by its spelling
@@ -338,5 +375,14 @@ private:
     uint64_t FLinkSerial = 0;  // the master's record serial the link was taken from
     bool FLinkValid = false;
 };
+
+inline bool TKXField::ReadText(QString &Text) const
+{
+    const QVariant &v = FDataSet.CurrentValue(FIndex);
+    if (v.metaType() != QMetaType::fromType<QString>())
+        return ReadOtherText(v, Text);
+    CopyText(*static_cast<const QString *>(v.constData()), Text);
+    return true;
+}
 
 } // namespace kx

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <cerrno>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -173,13 +175,15 @@ private:
 
 // One record from Pos: OnField(From, To, Quoted, TailFrom, TailTo) for each field, where a
 // quoted field's text is [From, To) with doubled quotes and its tail what follows the
-// closing quote. Pos ends at the next record (empty lines passed). False at the end.
+// closing quote. Start is where the record begins (past empty lines), and Pos ends at the
+// next record (empty lines passed). False at the end.
 template <typename U, typename F>
-bool ScanRecord(const U &u, int64_t n, char16_t sep, int64_t &pos, F &&OnField)
+bool ScanRecord(const U &u, int64_t n, char16_t sep, int64_t &pos, int64_t &start, F &&OnField)
 {
     auto eol = [](char16_t c) { return c == u'\r' || c == u'\n'; };
     while (pos < n && eol(u(pos)))
         ++pos;
+    start = pos;
     if (pos >= n)
         return false;
     // Bytes are searched for the characters that end a run by blocks of 64.
@@ -432,18 +436,84 @@ bool TKXCsvReader::Scan(int64_t &Offset, F &&OnField) const
 {
     const uchar *p = FData + FStart;
     const char16_t sep = FSeparator.unicode();
+    int64_t start = 0;
     switch (FEncoding) {
-    case TEncoding::Utf16LE: return ScanRecord(TUtf16LE{p}, FUnits, sep, Offset, OnField);
-    case TEncoding::Utf16BE: return ScanRecord(TUtf16BE{p}, FUnits, sep, Offset, OnField);
-    default: return ScanRecord(TBytes{p}, FUnits, sep, Offset, OnField);
+    case TEncoding::Utf16LE: return ScanRecord(TUtf16LE{p}, FUnits, sep, Offset, start, OnField);
+    case TEncoding::Utf16BE: return ScanRecord(TUtf16BE{p}, FUnits, sep, Offset, start, OnField);
+    default: return ScanRecord(TBytes{p}, FUnits, sep, Offset, start, OnField);
     }
 }
 
-size_t TKXCsvReader::DecodeTo(int64_t From, int64_t To, bool Quoted, char16_t *Out) const
+void TKXCsvReader::FillWindow(int64_t At, int64_t Length) const
+{
+    Length = std::clamp<int64_t>(Length, 0, FUnits - At);
+    // Spare bytes after the window: a block of the scan or a short field's sixteen bytes
+    // may be read past its end (and are never used).
+    if (FWindow.size() < size_t(Length) + WindowSpare)
+        FWindow.resize(size_t(Length) + WindowSpare);
+    const int fd = FFile->handle();
+    for (int64_t got = 0; got < Length;) {
+        const ssize_t n = pread(fd, FWindow.data() + got, size_t(Length - got), off_t(FStart + At + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            FWindowLength = 0;
+            if (n < 0)
+                throw EKxError(("The file cannot be read: " + FFileName).toStdString());
+            FCut = true; // shorter than when it was opened
+            throw EKxError(("The file changed while it was read: " + FFileName).toStdString());
+        }
+        got += n;
+    }
+    FWindowStart = At;
+    FWindowLength = Length;
+}
+
+template <typename R, typename F>
+bool TKXCsvReader::ScanAt(int64_t &Offset, int64_t &Start, const uchar *&Base, int64_t &Readable, R &&Restart,
+                          F &&OnField) const
+{
+    const char16_t sep = FSeparator.unicode();
+    const bool bytes = FEncoding == TEncoding::Utf8 || FEncoding == TEncoding::Windows1252;
+    if (FFile && bytes) {
+        // A file read in order is read into a window: reading through the mapping would
+        // cost the system a fault for every few pages, more than the copy.
+        if (Offset < FWindowStart || Offset >= FWindowStart + FWindowLength)
+            FillWindow(Offset, WindowBytes);
+        for (;;) {
+            Base = FWindow.data();
+            Readable = FWindowLength + WindowSpare;
+            int64_t pos = Offset - FWindowStart, start = pos;
+            const bool read = ScanRecord(TBytes{Base}, FWindowLength, sep, pos, start, OnField);
+            if (pos < FWindowLength || FWindowStart + FWindowLength >= FUnits) {
+                Offset = FWindowStart + pos;
+                Start = FWindowStart + start;
+                return read;
+            }
+            // The record may go on past the window: read it again from its start, in a
+            // window twice as large when it filled the last one; a record larger than
+            // windows go is read through the mapping.
+            const int64_t wanted = Offset == FWindowStart ? 2 * FWindowLength : WindowBytes;
+            Restart();
+            if (wanted > MaxWindowBytes)
+                break;
+            FillWindow(Offset, wanted);
+        }
+    }
+    Base = FData + FStart;
+    Readable = FUnits;
+    const uchar *p = FData + FStart;
+    switch (FEncoding) {
+    case TEncoding::Utf16LE: return ScanRecord(TUtf16LE{p}, FUnits, sep, Offset, Start, OnField);
+    case TEncoding::Utf16BE: return ScanRecord(TUtf16BE{p}, FUnits, sep, Offset, Start, OnField);
+    default: return ScanRecord(TBytes{p}, FUnits, sep, Offset, Start, OnField);
+    }
+}
+
+size_t TKXCsvReader::DecodeTo(const uchar *p, int64_t From, int64_t To, bool Quoted, char16_t *Out) const
 {
     if (To <= From)
         return 0;
-    const uchar *p = FData + FStart;
     char16_t *d = Out;
     if (FEncoding == TEncoding::Utf8 || FEncoding == TEncoding::Windows1252) {
         // Most fields are plain ASCII: widened in one go, and read again byte by byte only
@@ -553,8 +623,8 @@ bool TKXCsvReader::ReadRecord(int64_t &Offset, TKXCsvRecord &Record) const
         read = Scan(at, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
             const size_t start = Record.Text.size();
             Record.Text.resize(start + size_t(To - From) + size_t(TailTo - TailFrom));
-            size_t n = DecodeTo(From, To, Quoted, Record.Text.data() + start);
-            n += DecodeTo(TailFrom, TailTo, false, Record.Text.data() + start + n);
+            size_t n = DecodeTo(FData + FStart, From, To, Quoted, Record.Text.data() + start);
+            n += DecodeTo(FData + FStart, TailFrom, TailTo, false, Record.Text.data() + start + n);
             Record.Text.resize(start + n);
             Record.Bounds.emplace_back(start, n);
         });
@@ -577,14 +647,12 @@ bool TKXCsvReader::ReadRecord(int64_t &Offset, QStringList &Fields) const
 size_t TKXCsvReader::ReadFields(int64_t &Offset, QString *const *Texts, size_t Count) const
 {
     size_t fields = 0;
-    int64_t at = Offset;
+    int64_t at = Offset, start = 0, readable = 0;
     const bool bytes = FEncoding == TEncoding::Utf8 || FEncoding == TEncoding::Windows1252;
-    const uchar *p = FData + FStart;
+    const uchar *p = nullptr;
     Guarded([&] {
-        // Read ahead of the scan: the processor's own read-ahead stops at each page's end.
-        if (bytes)
-            __builtin_prefetch(p + std::min(at + 1024, FUnits - 1));
-        Scan(at, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
+        ScanAt(at, start, p, readable, [&] { fields = 0; },
+               [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
             const size_t i = fields++;
             if (i >= Count || !Texts[i])
                 return;
@@ -599,9 +667,9 @@ size_t TKXCsvReader::ReadFields(int64_t &Offset, QString *const *Texts, size_t C
             char16_t *d = dp.data();
             size_t n = 0;
 #ifdef __SSE2__
-            // A short field of a byte encoding: sixteen bytes widened at once (the file has
-            // them, and the string has room for them), the ones past the field ignored.
-            if (bytes && To - From <= 16 && TailFrom == TailTo && FStart + From + 16 <= FSize) {
+            // A short field of a byte encoding: sixteen bytes widened at once (they can be
+            // read, and the string has room for them), the ones past the field ignored.
+            if (bytes && To - From <= 16 && TailFrom == TailTo && From + 16 <= readable) {
                 const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + From));
                 const __m128i zero = _mm_setzero_si128();
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(x, zero));
@@ -609,13 +677,13 @@ size_t TKXCsvReader::ReadFields(int64_t &Offset, QString *const *Texts, size_t C
                 const unsigned inField = unsigned((1u << (To - From)) - 1);
                 const unsigned high = unsigned(_mm_movemask_epi8(x)) & inField;
                 const unsigned quote = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')))) & inField;
-                n = !high && !(Quoted && quote) ? size_t(To - From) : DecodeTo(From, To, Quoted, d);
+                n = !high && !(Quoted && quote) ? size_t(To - From) : DecodeTo(p, From, To, Quoted, d);
             } else
 #endif
             {
-                n = DecodeTo(From, To, Quoted, d);
+                n = DecodeTo(p, From, To, Quoted, d);
                 if (TailTo > TailFrom)
-                    n += DecodeTo(TailFrom, TailTo, false, d + n);
+                    n += DecodeTo(p, TailFrom, TailTo, false, d + n);
             }
             // The new length, and the terminating null a string keeps after its text; the
             // string is this reader's alone and has room for both (see above).
@@ -627,13 +695,22 @@ size_t TKXCsvReader::ReadFields(int64_t &Offset, QString *const *Texts, size_t C
     return fields;
 }
 
-bool TKXCsvReader::SkipRecord(int64_t &Offset) const
+bool TKXCsvReader::SkipRecord(int64_t &Offset, int64_t &Start) const
 {
     bool skipped = false;
-    int64_t at = Offset;
-    Guarded([&] { skipped = Scan(at, [](int64_t, int64_t, bool, int64_t, int64_t) {}); });
+    int64_t at = Offset, readable = 0;
+    const uchar *base = nullptr;
+    Guarded([&] {
+        skipped = ScanAt(at, Start, base, readable, [] {}, [](int64_t, int64_t, bool, int64_t, int64_t) {});
+    });
     Offset = at;
     return skipped;
+}
+
+bool TKXCsvReader::SkipRecord(int64_t &Offset) const
+{
+    int64_t start = 0;
+    return SkipRecord(Offset, start);
 }
 
 void TKXCsvReader::BuildIndex()
@@ -643,25 +720,9 @@ void TKXCsvReader::BuildIndex()
     FIndex.clear();
     // About 120 bytes a record: one reservation for a typical file.
     FIndex.reserve(size_t(FUnits / 64 + 16));
-    Guarded([this] {
-        int64_t pos = 0;
-        for (;;) {
-            int64_t start = pos;
-            // Where the record really starts: past empty lines.
-            const uchar *p = FData + FStart;
-            auto isEol = [&](int64_t i) {
-                char16_t c = FEncoding == TEncoding::Utf16LE   ? TUtf16LE{p}(i)
-                             : FEncoding == TEncoding::Utf16BE ? TUtf16BE{p}(i)
-                                                               : char16_t(p[i]);
-                return c == u'\r' || c == u'\n';
-            };
-            while (start < FUnits && isEol(start))
-                ++start;
-            if (!SkipRecord(pos))
-                break;
-            FIndex.push_back(start);
-        }
-    });
+    int64_t pos = 0, start = 0;
+    while (SkipRecord(pos, start))
+        FIndex.push_back(start); // where the record really starts: past empty lines
     FIndex.push_back(FUnits);
     FIndexed = true;
 }

@@ -100,11 +100,21 @@ private:
     void BuildIndex();
     char16_t Unit(int64_t I) const;
     template <typename F> bool Scan(int64_t &Offset, F &&OnField) const;
+    // Scan for reading in order: a file in a byte encoding is read through the window. Base
+    // is set to the bytes the positions given to OnField refer to (Readable of them may be
+    // read); Restart is called before a record is scanned again from its start.
+    template <typename R, typename F>
+    bool ScanAt(int64_t &Offset, int64_t &Start, const uchar *&Base, int64_t &Readable, R &&Restart, F &&OnField) const;
+    // Reads Length units from At into the window (fewer at the end of the file).
+    void FillWindow(int64_t At, int64_t Length) const;
+    // The record at Offset passed over; Start is where it begins (past empty lines).
+    bool SkipRecord(int64_t &Offset, int64_t &Start) const;
     // Runs Body, turning a fault on the mapping (the file was cut short) into EKxError.
     template <typename F> void Guarded(F &&Body) const;
-    // Writes the text of units [From, To) to Out, which has room for To - From units, and
-    // answers how many it wrote; in a quoted field's text a doubled quote is one quote.
-    size_t DecodeTo(int64_t From, int64_t To, bool Quoted, char16_t *Out) const;
+    // Writes the text of units [From, To) of Bytes (the file after its mark, or the window)
+    // to Out, which has room for To - From units, and answers how many it wrote; in a quoted
+    // field's text a doubled quote is one quote.
+    size_t DecodeTo(const uchar *Bytes, int64_t From, int64_t To, bool Quoted, char16_t *Out) const;
 
     std::unique_ptr<QFile> FFile;
     QString FFileName;
@@ -118,6 +128,10 @@ private:
     mutable bool FDecided = true;
     mutable bool FCut = false; // the file was cut short under the mapping
     QChar FSeparator;
+    // Bytes of the file read in order (a byte encoding), units [FWindowStart, + Length).
+    static constexpr int64_t WindowBytes = 256 * 1024, MaxWindowBytes = 16 * 1024 * 1024, WindowSpare = 64;
+    mutable std::vector<uchar> FWindow;
+    mutable int64_t FWindowStart = 0, FWindowLength = 0;
     std::vector<int64_t> FIndex;  // record starts, then the end; valid when FIndexed
     bool FIndexed = false;
 };

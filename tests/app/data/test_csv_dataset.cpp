@@ -226,6 +226,59 @@ TEST_F(CsvFiles, SeeksThroughTheIndexLandOnTheRightRecord)
     EXPECT_EQ(ds.Fields(0).AsString(), "2");
 }
 
+// Reading in order goes through a window of the file: a record the window's end cuts is read
+// again from its start, and one larger than the window in a larger one (past the largest,
+// through the mapping). Whatever the window's end falls on (a separator, a quote, a doubled
+// quote, the CR of a CR LF, an empty line, a character of two bytes), the dataset's records
+// and the index are those read from the same bytes held in memory.
+TEST_F(CsvFiles, RecordsAcrossTheWindowsEndReadAsTheBytesHoldThem)
+{
+    const QByteArray tricky = "\"a\"\"b\",c,\r\n\"x\r\ny\"z,\"\",\r\n\r\nq,\"\xC3\xA9\",w\n";
+    const QByteArray header = "A,B,C\n";
+    auto check = [&](const QByteArray &bytes, const std::string &what) {
+        SCOPED_TRACE(what);
+        TKXCsvReader memory(bytes.constData(), bytes.size(), QLatin1Char(','));
+        QStringList want;
+        int64_t pos = memory.FirstRecord();
+        QStringList fields;
+        ASSERT_TRUE(memory.ReadRecord(pos, fields));
+        while (memory.ReadRecord(pos, fields)) {
+            QStringList row;
+            for (int i = 0; i < 3; ++i)
+                row << (fields.value(i).isEmpty() ? QStringLiteral("<null>") : fields[i]);
+            want << row.join(QLatin1Char('|'));
+        }
+        const QString path = Write("window.csv", bytes);
+        TKXCsvDataSet ds;
+        ds.SetFileName(path);
+        ds.Open();
+        EXPECT_EQ(Rows(ds), want);
+        TKXCsvReader file(path, QLatin1Char(','));
+        ASSERT_EQ(file.RecordCount(), memory.RecordCount());
+        for (int64_t i = 0; i <= memory.RecordCount(); ++i)
+            ASSERT_EQ(file.RecordOffset(i), memory.RecordOffset(i)) << "record " << i;
+    };
+    // The awkward record at every place across the first window's end (the index reads
+    // from the file's start, the dataset from its first record).
+    for (int k = 1; k <= int(tricky.size() + header.size()); ++k) {
+        QByteArray bytes = header;
+        const int64_t at = 256 * 1024 - k;
+        for (int n = 0; bytes.size() + 40 < at; ++n)
+            bytes += QByteArray::number(n) + ",filler," + QByteArray(n % 23, 'x') + '\n';
+        bytes += "last," + QByteArray(at - bytes.size() - 6, 'y') + '\n';
+        ASSERT_EQ(bytes.size(), at);
+        bytes += tricky + "1,2,3\n";
+        check(bytes, "the record at " + std::to_string(at));
+    }
+    // Records larger than a window, and one larger than the largest window.
+    for (const int64_t length : {int64_t(700 * 1024), int64_t(17 * 1024 * 1024)}) {
+        QByteArray big(length, 'b');
+        for (int64_t i = 1000; i < length; i += 99991)
+            big.replace(i, 4, i % 2 ? "\"\"\r\n" : ",\"\"x");
+        check(header + "1,2,3\n2,\"" + big + "\",4\n5,6,7\n", "a field of " + std::to_string(length) + " bytes");
+    }
+}
+
 // Another program cuts the file short while it is open: the next read is an error, not the
 // end of the program.
 TEST_F(CsvFiles, FileCutShortWhileOpenRaisesInsteadOfFaulting)
