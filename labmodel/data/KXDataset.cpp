@@ -4,6 +4,8 @@
 #include "core/KXFormat.h"
 #include "data/KXDatasetFilter.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <cstring>
 
@@ -419,11 +421,12 @@ TKXField &TKXDataSet::Fields(int Index) const
 
 TKXField *TKXDataSet::FindFieldAnywhere(const QString &FieldName) const
 {
-    for (size_t i = 0; i < FFields.size(); ++i)
-        if (SameSpelling(FFields[i]->FieldName(), FieldName)) {
-            FLastFound = i;
-            return FFields[i].get();
-        }
+    if (!FCaseTwins)
+        for (size_t i = 0; i < FFields.size(); ++i)
+            if (SameSpelling(FFields[i]->FieldName(), FieldName)) {
+                FLastFound = i;
+                return FFields[i].get();
+            }
     for (const auto &f : FFields)
         if (f->FieldName().size() == FieldName.size() && SameName(f->FieldName(), FieldName))
             return f.get();
@@ -451,6 +454,20 @@ void TKXDataSet::SetFieldDefs(const std::vector<TKXFieldDef> &Defs)
     }
     FFields = std::move(fields);
     FFilterExpr.reset(); // indexes may have moved; compiled again on the next open
+    FLastFound = 0;
+    QSet<QString> folded;
+    FCaseTwins = false;
+    for (const auto &f : FFields) {
+        QString name = f->FieldName();
+        for (QChar &c : name)
+            if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                c = QChar(c.unicode() - 'a' + 'A');
+        if (folded.contains(name)) {
+            FCaseTwins = true;
+            break;
+        }
+        folded.insert(name);
+    }
 }
 
 void TKXDataSet::ThrowClosed()

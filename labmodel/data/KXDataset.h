@@ -170,8 +170,9 @@ public:
     // spelled, then ignoring case.
     TKXField *FindField(const QString &FieldName) const
     {
+        // With two names that differ only in case, the first of them is the one found.
         const size_t guess = FLastFound + 1 < FFields.size() ? FLastFound + 1 : 0;
-        if (guess < FFields.size() && SameSpelling(FFields[guess]->FieldName(), FieldName)) {
+        if (!FCaseTwins && guess < FFields.size() && SameSpelling(FFields[guess]->FieldName(), FieldName)) {
             FLastFound = guess;
             return FFields[guess].get();
         }
@@ -353,6 +354,7 @@ private:
 
     std::vector<std::unique_ptr<TKXField>> FFields;
     mutable size_t FLastFound = 0; // the field FindField found last, by its spelling
+    bool FCaseTwins = false;       // two field names differ only in case
     bool FActive = false;
 
     TKXRecord FCurrent;  // the current record; meaningful when FHasRecord

@@ -22,7 +22,9 @@
 //   CSV, 200,000 rows: read whole through the dataset as a label's print run reads it (every
 //     field by name, its null test and its text) at least 3 times faster, in CPU time, than
 //     Python's csv module reading the same file (BM_CsvPrintRead200k beside BM_PythonCsv200k,
-//     which runs bench/app/data/csv_python_side.py; both leave their start-up out).
+//     which runs bench/app/data/csv_python_side.py; both leave their start-up out), with the
+//     reader's part (BM_CsvReadFields200k) and the dataset's walk that reads no field
+//     (BM_CsvDataSetWalk200k) to show where the time goes.
 // The files are made once, before any clock runs, in a temporary folder.
 #include "BenchApp.h"
 

@@ -187,7 +187,17 @@ TEST_F(CsvFiles, TextsKeptFromEarlierRecordsStayAsTheyWere)
     ds.Open();
     const QString a1 = ds.Fields(0).AsString();
     const QVariant b1 = ds.Fields(1).Value();
+    // One string read into record after record, as a print run reads (copied into its own
+    // buffer): a copy taken of it keeps its text too.
+    QString read = QStringLiteral("before");
+    EXPECT_TRUE(ds.Fields(0).ReadText(read));
+    const QString readCopy = read;
     ds.Next();
+    EXPECT_TRUE(ds.Fields(0).ReadText(read));
+    EXPECT_EQ(read, "second longer");
+    EXPECT_FALSE(ds.Fields(1).ReadText(read));
+    EXPECT_TRUE(read.isNull());
+    EXPECT_EQ(readCopy, "first");
     const QString a2 = ds.Fields(0).AsString();
     ds.Next();
     EXPECT_EQ(ds.Fields(0).AsString(), "3");

@@ -61,6 +61,20 @@ TEST(Dataset, FieldsByNameIgnoreOnlyAsciiCase)
     ds->Fields(2).SetDisplayLabel("Unit price");
     EXPECT_EQ(ds->Fields(2).DisplayLabel(), "Unit price");
     EXPECT_EQ(ds->Fields(1).DisplayLabel(), "NAME");
+    // Looked up as a print run does (each name in turn, again and again, in any spelling),
+    // every name finds its own field.
+    const char *names[] = {"ID", "name", "PRICE", "Qty", "NOTE", "ID", "MADE", "made", "NAME", "NOTE", "Active", "ID"};
+    const int expected[] = {0, 1, 2, 3, 6, 0, 5, 5, 1, 6, 4, 0};
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(names); ++i)
+            EXPECT_EQ(ds->FindField(names[i]), &ds->Fields(expected[i])) << names[i];
+    // Two names that differ only in case: either spelling finds the first of them.
+    MemoryDataset twins("Twins");
+    twins.AddColumn("Code", ftWideString);
+    twins.AddColumn("CODE", ftWideString);
+    twins.AddColumn("Name", ftWideString);
+    for (const char *name : {"Code", "CODE", "code", "Name", "CODE", "CODE"})
+        EXPECT_EQ(twins.FindField(name), SameName(name, "Name") ? &twins.Fields(2) : &twins.Fields(0)) << name;
 }
 
 TEST(Dataset, CursorStaysOnLastRecordAtEof)
