@@ -399,8 +399,9 @@ void BM_CsvReadFields200k(benchmark::State &State)
 }
 BENCHMARK(BM_CsvReadFields200k)->Unit(benchmark::kMillisecond);
 
-// The dataset's walk over the 200,000 rows with no field read.
-void BM_CsvDataSetWalk200k(benchmark::State &State)
+// The same 200,000 rows through the dataset: every field read by position as its text, or
+// (the walk) no field read at all.
+void CsvDataSet200k(benchmark::State &State, bool ReadFields)
 {
     const QString file = CsvFile(LongRows);
     for (auto _ : State) {
@@ -408,27 +409,19 @@ void BM_CsvDataSetWalk200k(benchmark::State &State)
         ds.SetFileName(file);
         ds.Open();
         int64_t n = 0;
-        for (ds.First(); !ds.Eof(); ds.Next())
-            ++n;
+        if (ReadFields)
+            n = ReadAll(ds);
+        else
+            for (ds.First(); !ds.Eof(); ds.Next())
+                ++n;
         if (n != LongRows)
-            State.SkipWithError("wrong count");
-    }
-}
-BENCHMARK(BM_CsvDataSetWalk200k)->Unit(benchmark::kMillisecond);
-
-// The same 200,000 rows, every field read by position as its text.
-void BM_CsvDataSetWholeRead200k(benchmark::State &State)
-{
-    const QString file = CsvFile(LongRows);
-    for (auto _ : State) {
-        TKXCsvDataSet ds;
-        ds.SetFileName(file);
-        ds.Open();
-        if (ReadAll(ds) != LongRows)
             State.SkipWithError("wrong count");
     }
     State.SetBytesProcessed(int64_t(State.iterations()) * QFileInfo(file).size());
 }
+void BM_CsvDataSetWalk200k(benchmark::State &State) { CsvDataSet200k(State, false); }
+void BM_CsvDataSetWholeRead200k(benchmark::State &State) { CsvDataSet200k(State, true); }
+BENCHMARK(BM_CsvDataSetWalk200k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvDataSetWholeRead200k)->Unit(benchmark::kMillisecond);
 
 // Python's csv module on the same file, by bench/app/data/csv_python_side.py: the time shown
