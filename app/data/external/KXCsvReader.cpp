@@ -446,7 +446,7 @@ bool TKXCsvReader::Scan(int64_t &Offset, F &&OnField) const
 
 void TKXCsvReader::FillWindow(int64_t At, int64_t Length) const
 {
-    Length = std::clamp<int64_t>(Length, 0, FUnits - At);
+    Length = std::max<int64_t>(std::min(Length, FUnits - At), 0);
     // Spare bytes after the window: a block of the scan or a short field's sixteen bytes
     // may be read past its end (and are never used).
     if (FWindow.size() < size_t(Length) + WindowSpare)
