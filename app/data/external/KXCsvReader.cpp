@@ -432,15 +432,14 @@ TKXCsvReader::TEncoding TKXCsvReader::Encoding() const
 int64_t TKXCsvReader::FirstRecord() const { return 0; }
 
 template <typename F>
-bool TKXCsvReader::Scan(int64_t &Offset, F &&OnField) const
+bool TKXCsvReader::Scan(int64_t &Offset, int64_t &Start, F &&OnField) const
 {
     const uchar *p = FData + FStart;
     const char16_t sep = FSeparator.unicode();
-    int64_t start = 0;
     switch (FEncoding) {
-    case TEncoding::Utf16LE: return ScanRecord(TUtf16LE{p}, FUnits, sep, Offset, start, OnField);
-    case TEncoding::Utf16BE: return ScanRecord(TUtf16BE{p}, FUnits, sep, Offset, start, OnField);
-    default: return ScanRecord(TBytes{p}, FUnits, sep, Offset, start, OnField);
+    case TEncoding::Utf16LE: return ScanRecord(TUtf16LE{p}, FUnits, sep, Offset, Start, OnField);
+    case TEncoding::Utf16BE: return ScanRecord(TUtf16BE{p}, FUnits, sep, Offset, Start, OnField);
+    default: return ScanRecord(TBytes{p}, FUnits, sep, Offset, Start, OnField);
     }
 }
 
@@ -502,12 +501,7 @@ bool TKXCsvReader::ScanAt(int64_t &Offset, int64_t &Start, const uchar *&Base, i
     }
     Base = FData + FStart;
     Readable = FUnits;
-    const uchar *p = FData + FStart;
-    switch (FEncoding) {
-    case TEncoding::Utf16LE: return ScanRecord(TUtf16LE{p}, FUnits, sep, Offset, Start, OnField);
-    case TEncoding::Utf16BE: return ScanRecord(TUtf16BE{p}, FUnits, sep, Offset, Start, OnField);
-    default: return ScanRecord(TBytes{p}, FUnits, sep, Offset, Start, OnField);
-    }
+    return Scan(Offset, Start, OnField);
 }
 
 size_t TKXCsvReader::DecodeTo(const uchar *p, int64_t From, int64_t To, bool Quoted, char16_t *Out) const
@@ -618,9 +612,9 @@ bool TKXCsvReader::ReadRecord(int64_t &Offset, TKXCsvRecord &Record) const
     Record.Text.clear();
     Record.Bounds.clear();
     bool read = false;
-    int64_t at = Offset;
+    int64_t at = Offset, start = 0;
     Guarded([&] {
-        read = Scan(at, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
+        read = Scan(at, start, [&](int64_t From, int64_t To, bool Quoted, int64_t TailFrom, int64_t TailTo) {
             const size_t start = Record.Text.size();
             Record.Text.resize(start + size_t(To - From) + size_t(TailTo - TailFrom));
             size_t n = DecodeTo(FData + FStart, From, To, Quoted, Record.Text.data() + start);

@@ -25,7 +25,9 @@
 // Nothing is held per record until asked: a record is parsed from its offset when it is
 // read. The record-offset index (the start of every record) is built by one scan the first
 // time a count or a seek needs it, so opening a file and reading its first page cost only
-// the bytes of that page.
+// the bytes of that page. Records read in order (ReadFields, the index's scan) come from a
+// window of the file the reader fills with plain reads, which cost the system less than
+// faulting the mapping in page by page; other reads go through the mapping.
 #pragma once
 
 #include <QFile>
@@ -98,8 +100,9 @@ private:
     // Whether the first block reads as text in the encoding found (see above).
     bool StartsAsText() const;
     void BuildIndex();
-    char16_t Unit(int64_t I) const;
-    template <typename F> bool Scan(int64_t &Offset, F &&OnField) const;
+    // The record at Offset read through the mapping: OnField(From, To, Quoted, TailFrom,
+    // TailTo) for each field; Start is where the record begins (past empty lines).
+    template <typename F> bool Scan(int64_t &Offset, int64_t &Start, F &&OnField) const;
     // Scan for reading in order: a file in a byte encoding is read through the window. Base
     // is set to the bytes the positions given to OnField refer to (Readable of them may be
     // read); Restart is called before a record is scanned again from its start.

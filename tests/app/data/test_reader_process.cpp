@@ -47,6 +47,14 @@ bool WriteXls(const QString &Path, const QString &Body, QString &Why)
                      Why);
 }
 
+// Opens Table of the .xls at Path in Ds.
+void OpenXls(TKXAdoDataSet &Ds, const QString &Path, const QString &Table)
+{
+    Ds.SetFile(TKXExtFileType::efExcelXls, Path);
+    Ds.SetTableName(Table);
+    Ds.Open();
+}
+
 QStringList FieldNames(const TKXDataSet &Ds)
 {
     QStringList names;
@@ -157,31 +165,22 @@ TEST(ReaderProcess, XlsWorkbookWithSeveralSheetsAndDates)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("book.xls");
-    const QString script = QStringLiteral(
-        "import datetime, xlwt\n"
-        "wb = xlwt.Workbook(encoding='utf-8')\n"
-        "date = xlwt.easyxf(num_format_str='YYYY-MM-DD')\n"
-        "s = wb.add_sheet('Sheet1')\n"
-        "for c, h in enumerate(['Code', 'Born', 'Qty', '', 'Code']):\n"
-        "    s.write(0, c, h)\n"
-        "s.write(1, 0, 'A-1'); s.write(1, 1, datetime.date(2024, 3, 1), date); s.write(1, 2, 3); s.write(1, 4, 'x')\n"
-        "s.write(3, 0, 'B-2'); s.write(3, 1, datetime.date(1999, 12, 31), date); s.write(3, 2, 2.5)\n"
-        "t = wb.add_sheet('My Sheet')\n"
-        "t.write(0, 0, 'Only'); t.write(1, 0, 'Niño')\n"
-        "wb.save('%1')\n")
-                               .arg(path);
     QString why;
-    if (!zt::RunPython(script, why))
+    if (!WriteXls(path,
+                  "date = xlwt.easyxf(num_format_str='YYYY-MM-DD')\n"
+                  "s = wb.add_sheet('Sheet1')\n"
+                  "for c, h in enumerate(['Code', 'Born', 'Qty', '', 'Code']):\n"
+                  "    s.write(0, c, h)\n"
+                  "s.write(1, 0, 'A-1'); s.write(1, 1, datetime.date(2024, 3, 1), date); s.write(1, 2, 3); s.write(1, 4, 'x')\n"
+                  "s.write(3, 0, 'B-2'); s.write(3, 1, datetime.date(1999, 12, 31), date); s.write(3, 2, 2.5)\n"
+                  "t = wb.add_sheet('My Sheet')\n"
+                  "t.write(0, 0, 'Only'); t.write(1, 0, 'Niño')",
+                  why))
         GTEST_SKIP() << "python3-xlwt is needed to write the workbook: " << why.toStdString();
     EXPECT_EQ(ListExtTables(TKXExtFileType::efExcelXls, path), QStringList({"Sheet1$", "'My Sheet$'"}));
     TKXAdoDataSet ds;
-    ds.SetFile(TKXExtFileType::efExcelXls, path);
-    ds.SetTableName("sheet1$"); // the providers ignore letter case
-    ds.Open();
-    QStringList names;
-    for (int i = 0; i < ds.FieldCount(); ++i)
-        names << ds.Fields(i).FieldName();
-    EXPECT_EQ(names, QStringList({"Code", "Born", "Qty", "F4", "Code_2"}));
+    OpenXls(ds, path, "sheet1$"); // the providers ignore letter case
+    EXPECT_EQ(FieldNames(ds), QStringList({"Code", "Born", "Qty", "F4", "Code_2"}));
     EXPECT_EQ(ds.FieldByName("Born").DataType(), TKXFieldType::ftDateTime);
     EXPECT_EQ(ds.FieldByName("Qty").DataType(), TKXFieldType::ftFloat);
     EXPECT_EQ(ds.RecordCount(), 2); // the empty row holds no record
@@ -295,9 +294,7 @@ TEST(ReaderProcess, XlsTableAwayFromColumnAStartsAtItsFirstColumn)
                   why))
         GTEST_SKIP() << "python3-xlwt is needed to write the workbook: " << why.toStdString();
     TKXAdoDataSet ds;
-    ds.SetFile(TKXExtFileType::efExcelXls, path);
-    ds.SetTableName("Sheet1$");
-    ds.Open();
+    OpenXls(ds, path, "Sheet1$");
     EXPECT_EQ(FieldNames(ds), QStringList({"Code", "Name"}));
     EXPECT_EQ(Rows(ds), QStringList({"A1|Ann", "B2|Bob"}));
 }
@@ -325,9 +322,7 @@ TEST(ReaderProcess, XlsCellsReadAsTheXlsxReaderReadsThem)
                   why))
         GTEST_SKIP() << "python3-xlwt is needed to write the workbook: " << why.toStdString();
     TKXAdoDataSet ds;
-    ds.SetFile(TKXExtFileType::efExcelXls, path);
-    ds.SetTableName("Sheet1$");
-    ds.Open();
+    OpenXls(ds, path, "Sheet1$");
     EXPECT_EQ(ds.FieldByName("Paid").DataType(), TKXFieldType::ftBoolean);
     EXPECT_EQ(ds.FieldByName("Qty").DataType(), TKXFieldType::ftFloat);
     ds.First();
@@ -390,9 +385,7 @@ TEST(ReaderProcess, XlsNamedRangesAreListedAndReadAsTables)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Table);
         TKXAdoDataSet ds;
-        ds.SetFile(TKXExtFileType::efExcelXls, path);
-        ds.SetTableName(c.Table);
-        ds.Open();
+        OpenXls(ds, path, c.Table);
         EXPECT_EQ(FieldNames(ds), c.Fields);
         EXPECT_EQ(Rows(ds), c.Rows);
     }
@@ -411,9 +404,7 @@ TEST(ReaderProcess, ErrorsNameTheirCause)
         GTEST_SKIP() << "python3-xlwt is needed to write the workbook: " << why.toStdString();
     {
         TKXAdoDataSet ds;
-        ds.SetFile(TKXExtFileType::efExcelXls, path);
-        ds.SetTableName("Sheet1$");
-        ds.Open();
+        OpenXls(ds, path, "Sheet1$");
         ds.First();
         EXPECT_EQ(ds.FieldByName("Text").AsString().size(), 16384);
     }
@@ -476,9 +467,7 @@ TEST(ReaderProcess, XlsDamagedSheetSizeCostsOnlyItsCells)
     EXPECT_TRUE(stream.endsWith(QByteArray("Z\0\0\0\0", 5)));
     EXPECT_LT(stream.size(), 200) << "bytes streamed";
     TKXAdoDataSet ds;
-    ds.SetFile(TKXExtFileType::efExcelXls, path);
-    ds.SetTableName("Sheet1$");
-    ds.Open();
+    OpenXls(ds, path, "Sheet1$");
     EXPECT_EQ(ds.RecordCount(), 5);
     ds.Close();
 
